@@ -470,20 +470,7 @@ void TwwDBGrid::PaintOn(TCanvas& canvas) {
     link_->SetActiveRecord(-1);
 }
 
-void TwwDBGrid::DrawCheckBoxCell(const TRect& rect, TCheckBoxState state) {
-    TCanvas& c = *Canvas();
-    const TRect box = Bounds(rect.Left + (rect.Width() - 13) / 2, rect.Top + (rect.Height() - 13) / 2, 13, 13);
-    c.Brush()->SetColor(clWindow);
-    c.FillRect(box);
-    c.Brush()->SetColor(clBtnShadow);
-    c.FrameRect(box);
-    if (state == TCheckBoxState::cbChecked) {
-        c.Pen()->SetColor(clWindowText);
-        c.MoveTo(box.Left + 3, box.Top + 6);
-        c.LineTo(box.Left + 5, box.Top + 9);
-        c.LineTo(box.Left + 10, box.Top + 3);
-    }
-}
+void TwwDBGrid::DrawCheckBoxCell(const TRect& rect, TCheckBoxState state) { DrawCellCheckBox(*Canvas(), rect, state); }
 
 void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
     TCanvas& c = *Canvas();
