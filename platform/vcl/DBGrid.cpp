@@ -213,14 +213,7 @@ bool TwwDBGrid::SelectCell(int col, int row) {
 std::string TwwDBGrid::ControlTypeOf(const TField* field, std::vector<std::string>* params) const {
     TDataSet* ds = DataSet();
     if (!field || !ds) return {};
-    TStrings* list = ds->ControlType();
-    for (int i = 0; i < list->Count(); ++i) {
-        auto parts = SplitString(list->Strings(i), ';');
-        if (parts.size() < 2 || !SameText(Trim(parts[0]), field->FieldName())) continue;
-        if (params) params->assign(parts.begin() + 2, parts.end());
-        return Trim(parts[1]);
-    }
-    return {};
+    return ds->ControlTypeOf(field->FieldName(), params);
 }
 
 TWinControl* TwwDBGrid::CustomEditorOf(const TField* field) const {
