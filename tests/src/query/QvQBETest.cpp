@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/core/Exception.h"
+#include "src/language/CodeConverter.h"
 #include "src/query/SqlLiteral.h"
+#include "tests/src/language/LanguageTestSupport.h"
 #include "tests/src/query/QueryFixture.h"
 
 namespace {
@@ -195,6 +199,34 @@ TEST(QueryPrepare, DescriptorsFieldBoxAndInitialRows) {
     EXPECT_EQ(q.grid->RowCount(), 2);
     EXPECT_EQ(q.grid->Cells(0, 1), "单据性质");
     EXPECT_EQ(q.model->RecordInfos().Count(), infos.Count());
+}
+
+// An English interface: the operators of the shipped language file, and labels
+// padded wider for the field box.
+TEST(QueryPrepare, EnglishInterface) {
+    TempDir dir;
+    RegistryScope registry(dir, {{"ClientPath", dir / "client"}});
+    dir.Write("client/VelmoraC.ini", "[CodePage]\nUICodePage=437\n");
+    std::filesystem::create_directories(dir / "client/MultiLanguage");
+    std::filesystem::copy(VELMORA_SOURCE_DIR "/data/MultiLanguage/ENG", dir / "client/MultiLanguage/ENG",
+                          std::filesystem::copy_options::recursive);
+    const std::vector<std::string> lines = ReadOperatorLines();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "Equals\t=");
+    EXPECT_EQ(lines[8], "Contains\tILIKE");
+
+    TCodeConverter converter(nullptr);
+    TQueryFixture q;
+    q.env.Converter = &converter;
+    q.model = std::make_unique<TQBEModel>(*q.grid, q.env);
+    q.model->Prepare(q.data.get(), "AJSMB", false, TQueryFixture::kSelectList, "MB001");
+    EXPECT_EQ(q.model->LabelWidth(), 22);
+    EXPECT_EQ(q.model->FieldBox().Item(0), "单别                  \tMB001");
+    EXPECT_EQ(q.grid->PickListOf(1, 1)->Strings(9), "One of\tIN");
+    q.SetRow(1, "单别", "Contains", "K");
+    EXPECT_EQ(q.model->GridRowText(1), "AJSMB.MB001 like '%K%' AND");
+    q.SetRow(1, "单别", "包含", "K");   // the built-in displays are not offered now
+    EXPECT_EQ(q.model->GridRowText(1), "");
 }
 
 TEST(QueryPrepare, AttachmentTable) {
