@@ -70,10 +70,6 @@ void TAlignInplaceEdit::ChooseItem(int index) {
     if (alignGrid_->OnPickListSelect) alignGrid_->OnPickListSelect(alignGrid_, col, row);
 }
 
-bool TAlignInplaceEdit::WantsKey(uint16_t key, TShiftState shift) const {
-    return TInplaceEdit::WantsKey(key, shift) || (key == VK_RETURN && alignGrid_->AutoAdvance());
-}
-
 void TAlignInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
     const bool ctrl = shift.Contains(TShiftStateItem::ssCtrl);
     const bool alt = shift.Contains(TShiftStateItem::ssAlt);

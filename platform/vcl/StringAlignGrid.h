@@ -117,7 +117,6 @@ public:
 protected:
     void KeyDown(uint16_t& key, TShiftState shift) override;
     void KeyPress(char32_t& key) override;
-    bool WantsKey(uint16_t key, TShiftState shift) const override;
     void DoExit() override;
 
 private:
