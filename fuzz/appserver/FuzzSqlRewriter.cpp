@@ -12,7 +12,7 @@
 #include <string>
 
 #include "services/appserver/SqlRewriter.h"
-#include "src/query/SqlLiteral.h"
+#include "src/lib/SqlLiteral.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/vcl/StringAlignGrid.h"
 #include "src/language/CodeConverter.h"
 #include "src/language/LanguageController.h"
-#include "src/query/SqlLiteral.h"
+#include "src/lib/SqlLiteral.h"
 
 // ---- field classes ------------------------------------------------------------
 
@@ -530,20 +530,24 @@ std::string TQBEModel::GridWhereText() const {
 
 // ---- the advanced and detail pages ----
 
+namespace {
+bool AddLine(const TQBEFieldBox& box, std::string& text, int fieldIndex, int operatorIndex, const std::string& value,
+             const std::string& logic) {
+    const std::string condition = box.ConditionLine(fieldIndex, operatorIndex, value);
+    if (condition.empty()) return false;
+    TQBEFieldBox::AppendLine(text, logic, condition);
+    return true;
+}
+}  // namespace
+
 bool TQBEModel::AddConditionLine(int fieldIndex, int operatorIndex, const std::string& value,
                                  const std::string& logic) {
-    const std::string condition = fieldBox_.ConditionLine(fieldIndex, operatorIndex, value);
-    if (condition.empty()) return false;
-    TQBEFieldBox::AppendLine(ConditionText, logic, condition);
-    return true;
+    return AddLine(fieldBox_, ConditionText, fieldIndex, operatorIndex, value, logic);
 }
 
 bool TQBEModel::AddDetailConditionLine(int fieldIndex, int operatorIndex, const std::string& value,
                                        const std::string& logic) {
-    const std::string condition = detailFieldBox_.ConditionLine(fieldIndex, operatorIndex, value);
-    if (condition.empty()) return false;
-    TQBEFieldBox::AppendLine(DetailConditionText, logic, condition);
-    return true;
+    return AddLine(detailFieldBox_, DetailConditionText, fieldIndex, operatorIndex, value, logic);
 }
 
 void TQBEModel::AttachDetail(const TQBEDetailTable& detail) {

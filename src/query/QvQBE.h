@@ -17,7 +17,7 @@
 // shows the model's lists (FieldBox, OperatorTable, TopRowItems). Execute shows
 // the dialog through the OnShowDialog seam.
 //
-// Values typed by the user reach the SQL text only through SqlLiteral.h: quoted
+// Values typed by the user reach the SQL text only through src/lib/SqlLiteral.h: quoted
 // with their quotes doubled, or as bare numbers when they read as numbers. An
 // operator or logic word that the grid's lists do not offer never reaches it.
 #include <functional>

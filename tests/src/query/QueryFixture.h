@@ -33,6 +33,26 @@ public:
     }
 };
 
+// Fills a grid row as a user does: the field first (which prepares the value
+// cell), then operator, value and logic word. Rows are added as needed.
+inline void FillGridRow(TQBEModel& model, int row, const std::string& label, const std::string& op,
+                        const std::string& value, const std::string& logic) {
+    TStringAlignGrid& grid = model.Grid();
+    while (grid.RowCount() <= row) grid.InsertRow(grid.RowCount());
+    grid.SetCells(0, row, label);
+    model.FieldChosen(row);
+    grid.SetCells(1, row, op);
+    grid.SetCells(2, row, value);
+    grid.SetCells(3, row, logic);
+}
+
+// The field box index of a field; -1 when the box does not offer it.
+inline int FieldBoxIndex(const TQBEFieldBox& box, const std::string& fieldName) {
+    for (int i = 0; i < box.Count(); ++i)
+        if (box.FieldName(i) == fieldName) return i;
+    return -1;
+}
+
 struct TQueryFixture {
     struct TFieldSpec {
         const char* name;
@@ -76,22 +96,9 @@ struct TQueryFixture {
         model->Prepare(data.get(), table, sqlType != 0, kSelectList, "MB001,MB002");
     }
 
-    // Fills a grid row as a user does: the field first (which prepares the value
-    // cell), then operator, value and logic word.
     void SetRow(int row, const std::string& label, const std::string& op, const std::string& value,
                 const std::string& logic = "AND") {
-        while (grid->RowCount() <= row) grid->InsertRow(grid->RowCount());
-        grid->SetCells(0, row, label);
-        model->PrepareValueCell(row);
-        grid->SetCells(1, row, op);
-        grid->SetCells(2, row, value);
-        grid->SetCells(3, row, logic);
+        FillGridRow(*model, row, label, op, value, logic);
     }
-    // The field box index of a field.
-    int BoxIndex(const std::string& fieldName) const {
-        const TQBEFieldBox& box = model->FieldBox();
-        for (int i = 0; i < box.Count(); ++i)
-            if (box.FieldName(i) == fieldName) return i;
-        return -1;
-    }
+    int BoxIndex(const std::string& fieldName) const { return FieldBoxIndex(model->FieldBox(), fieldName); }
 };

@@ -10,6 +10,7 @@
 #include "services/appserver/AppServer.h"
 #include "src/query/QvQBE.h"
 #include "tests/services/appserver/TestBackends.h"
+#include "tests/src/query/QueryFixture.h"
 
 namespace {
 
@@ -64,18 +65,9 @@ protected:
     }
     void SetRow(int row, const std::string& label, const std::string& op, const std::string& value,
                 const std::string& logic = "AND") {
-        while (grid->RowCount() <= row) grid->InsertRow(grid->RowCount());
-        grid->SetCells(0, row, label);
-        model->FieldChosen(row);
-        grid->SetCells(1, row, op);
-        grid->SetCells(2, row, value);
-        grid->SetCells(3, row, logic);
+        FillGridRow(*model, row, label, op, value, logic);
     }
-    int BoxIndex(const std::string& fieldName) const {
-        for (int i = 0; i < model->FieldBox().Count(); ++i)
-            if (model->FieldBox().FieldName(i) == fieldName) return i;
-        return -1;
-    }
+    int BoxIndex(const std::string& fieldName) const { return FieldBoxIndex(model->FieldBox(), fieldName); }
     int RowsOnServer() { return server.Call("SimpleSQL", "SELECT MB002 FROM AJSMB", "MB002").Count(); }
 
     TTestDatabase db{GetParam()};

@@ -1,8 +1,9 @@
 #pragma once
-// SQL literals made from what a user typed. Every value of a query condition
-// reaches the SQL text through here: as a quoted text, or as a bare number only
-// when it reads as one, so that no value can end its literal, start a comment or
-// a second statement, or reach another table.
+// SQL literals in the texts the module sends to the server: the one place where a
+// value becomes SQL. Every value of a query condition, and every value the
+// framework puts into its own lookups, goes through here: as a quoted text, or as
+// a bare number only when it reads as one, so that no value can end its literal,
+// start a comment or a second statement, or reach another table.
 #include <string>
 #include <string_view>
 

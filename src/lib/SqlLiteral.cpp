@@ -1,4 +1,4 @@
-#include "src/query/SqlLiteral.h"
+#include "src/lib/SqlLiteral.h"
 
 #include <charconv>
 #include <cmath>
