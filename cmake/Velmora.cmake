@@ -31,7 +31,11 @@ function(velmora_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   # Report a missing definition when the library links, not in whoever loads it.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Not in a fuzzing build: clang's sanitizer runtime is linked into the fuzz
+  # target alone, so the libraries leave its symbols to it.
+  if(NOT VELMORA_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()

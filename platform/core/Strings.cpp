@@ -102,6 +102,18 @@ size_t Utf8Length(std::string_view s) noexcept {
     return n;
 }
 
+bool IsWideChar(char32_t c) noexcept {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+size_t Utf8Columns(std::string_view s) noexcept {
+    size_t columns = 0;
+    for (size_t pos = 0; pos < s.size();) columns += IsWideChar(Utf8Decode(s, pos)) ? 2 : 1;
+    return columns;
+}
+
 std::string_view Utf8Left(std::string_view s, size_t maxChars) noexcept {
     size_t i = 0;
     for (size_t n = 0; n < maxChars && i < s.size(); ++n) i += Utf8CharLen(s, i);

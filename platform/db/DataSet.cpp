@@ -686,3 +686,13 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
         }
     }
 }
+
+std::string TDataSet::ControlTypeOf(std::string_view fieldName, std::vector<std::string>* params) const {
+    for (int i = 0; i < controlType_->Count(); ++i) {
+        auto parts = SplitString(controlType_->Strings(i), ';');
+        if (parts.size() < 2 || !SameText(Trim(parts[0]), fieldName)) continue;
+        if (params) params->assign(parts.begin() + 2, parts.end());
+        return Trim(parts[1]);
+    }
+    return {};
+}

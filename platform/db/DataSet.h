@@ -122,6 +122,9 @@ public:
     // editor: lines of field name, ";", kind and its parameters ("MB021;CheckBox;Y;N",
     // "MB048;CustomEdit;cboMB048G").
     TStrings* ControlType() const noexcept { return controlType_.get(); }
+    // The kind the control-type list gives a field ("CheckBox", "CustomEdit", or ""
+    // when it has no line), trimmed; `params` receives the parts after the kind.
+    std::string ControlTypeOf(std::string_view fieldName, std::vector<std::string>* params = nullptr) const;
 
     // Events (published under these names).
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;

@@ -7,6 +7,20 @@ const TTypeInfo& CheckBoxStateType() {
     return t;
 }
 
+void DrawCellCheckBox(TCanvas& canvas, const TRect& cell, TCheckBoxState state) {
+    const TRect box = Bounds(cell.Left + (cell.Width() - 13) / 2, cell.Top + (cell.Height() - 13) / 2, 13, 13);
+    canvas.Brush()->SetColor(clWindow);
+    canvas.FillRect(box);
+    canvas.Brush()->SetColor(clBtnShadow);
+    canvas.FrameRect(box);
+    if (state == TCheckBoxState::cbChecked) {
+        canvas.Pen()->SetColor(clWindowText);
+        canvas.MoveTo(box.Left + 3, box.Top + 6);
+        canvas.LineTo(box.Left + 5, box.Top + 9);
+        canvas.LineTo(box.Left + 10, box.Top + 3);
+    }
+}
+
 const TClassInfo& TCheckBox::StaticClass() {
     static const TClassInfo info = [] {
         TClassInfo c("TCheckBox", &TWinControl::StaticClass(), [](TComponent* o) { return new TCheckBox(o); });

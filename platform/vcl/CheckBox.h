@@ -41,6 +41,10 @@ private:
     TAlignment alignment_ = TAlignment::taRightJustify;
 };
 
+// Draws a 13-pixel check box centred in a grid cell: a framed white box, ticked
+// when checked.
+void DrawCellCheckBox(TCanvas& canvas, const TRect& cell, TCheckBoxState state);
+
 class TRadioButton : public TWinControl {
     VELMORA_CLASS(TRadioButton)
 public:

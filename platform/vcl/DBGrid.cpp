@@ -213,14 +213,7 @@ bool TwwDBGrid::SelectCell(int col, int row) {
 std::string TwwDBGrid::ControlTypeOf(const TField* field, std::vector<std::string>* params) const {
     TDataSet* ds = DataSet();
     if (!field || !ds) return {};
-    TStrings* list = ds->ControlType();
-    for (int i = 0; i < list->Count(); ++i) {
-        auto parts = SplitString(list->Strings(i), ';');
-        if (parts.size() < 2 || !SameText(Trim(parts[0]), field->FieldName())) continue;
-        if (params) params->assign(parts.begin() + 2, parts.end());
-        return Trim(parts[1]);
-    }
-    return {};
+    return ds->ControlTypeOf(field->FieldName(), params);
 }
 
 TWinControl* TwwDBGrid::CustomEditorOf(const TField* field) const {
@@ -470,20 +463,7 @@ void TwwDBGrid::PaintOn(TCanvas& canvas) {
     link_->SetActiveRecord(-1);
 }
 
-void TwwDBGrid::DrawCheckBoxCell(const TRect& rect, TCheckBoxState state) {
-    TCanvas& c = *Canvas();
-    const TRect box = Bounds(rect.Left + (rect.Width() - 13) / 2, rect.Top + (rect.Height() - 13) / 2, 13, 13);
-    c.Brush()->SetColor(clWindow);
-    c.FillRect(box);
-    c.Brush()->SetColor(clBtnShadow);
-    c.FrameRect(box);
-    if (state == TCheckBoxState::cbChecked) {
-        c.Pen()->SetColor(clWindowText);
-        c.MoveTo(box.Left + 3, box.Top + 6);
-        c.LineTo(box.Left + 5, box.Top + 9);
-        c.LineTo(box.Left + 10, box.Top + 3);
-    }
-}
+void TwwDBGrid::DrawCheckBoxCell(const TRect& rect, TCheckBoxState state) { DrawCellCheckBox(*Canvas(), rect, state); }
 
 void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
     TCanvas& c = *Canvas();

@@ -110,16 +110,19 @@ void TCustomGrid::SetRowCount(int n) {
 
 void TCustomGrid::SetFixedCols(int n) {
     if (n < 0 || n >= ColCount()) throw EInvalidOperation("Fixed column count must be less than column count");
+    if (n == fixedCols_) return;
     fixedCols_ = n;
-    col_ = std::max(col_, n);
-    leftCol_ = std::max(leftCol_, n);
+    // As on a new grid, the first non-fixed column is shown and current.
+    col_ = leftCol_ = std::min(n, ColCount() - 1);
+    Invalidate();
 }
 
 void TCustomGrid::SetFixedRows(int n) {
     if (n < 0 || n >= RowCount()) throw EInvalidOperation("Fixed row count must be less than row count");
+    if (n == fixedRows_) return;
     fixedRows_ = n;
-    row_ = std::max(row_, n);
-    topRow_ = std::max(topRow_, n);
+    row_ = topRow_ = std::min(n, RowCount() - 1);
+    Invalidate();
 }
 
 void TCustomGrid::SetDefaultColWidth(int w) {
@@ -282,11 +285,18 @@ void TCustomGrid::ShowEditor() {
     if (!editor_) editor_ = CreateEditor();
     const TRect cell = CellRect(col_, row_);
     editor_->SetBounds(cell.Left, cell.Top, cell.Width(), cell.Height());
+    EditorShowing(*editor_);
     editor_->SetText(GetEditText(col_, row_));
     editor_->SetModified(false);
     editor_->TControl::SetVisible(true);
     if (Focused() && editor_->CanFocus()) editor_->SetFocus();
     editor_->SelectAll();
+}
+
+void TCustomGrid::AdjustCurrent(int col, int row) {
+    col_ = std::clamp(col, fixedCols_, ColCount() - 1);
+    row_ = std::clamp(row, fixedRows_, RowCount() - 1);
+    Invalidate();
 }
 
 void TCustomGrid::SetEditorMode(bool v) {

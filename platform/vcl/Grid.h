@@ -123,6 +123,9 @@ protected:
     virtual bool CanEditShow() const;
     // Creates the editor for the current cell (data grids choose by column).
     virtual TInplaceEdit* CreateEditor();
+    // Told each time the editor is about to show on the current cell, before it
+    // takes the cell's text (grids with per-cell editors set it up here).
+    virtual void EditorShowing(TInplaceEdit& editor) { (void)editor; }
     virtual void FixedCellClick(int col, int row);
     virtual void TopLeftChanged();
     void KeyDown(uint16_t& key, TShiftState shift) override;
@@ -131,6 +134,9 @@ protected:
     bool WantsChars() const override { return CanEditShow(); }   // typing starts the cell editor
     void DoExit() override;
     void ShowEditor();
+    // Puts the current cell on (col, row) without asking OnSelectCell or touching the
+    // editor: for rows and columns that moved under it.
+    void AdjustCurrent(int col, int row);
 
 private:
     friend class TInplaceEdit;

@@ -18,6 +18,7 @@
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/TabSet.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/ToolBar.h"
@@ -36,6 +37,7 @@ void RegisterStandardClasses() {
              &TTabSet::StaticClass(),     &TStatusBar::StaticClass(),   &TToolBar::StaticClass(),
              &TToolButton::StaticClass(), &TImageList::StaticClass(),   &TListView::StaticClass(),
              &TTreeView::StaticClass(),   &TStringGrid::StaticClass(),  &TProgressBar::StaticClass(),
+             &TStringAlignGrid::StaticClass(),
              &THintWindow::StaticClass(), &TTimer::StaticClass(),       &TDataModule::StaticClass(),
          })
         RegisterClass(*c);

@@ -13,6 +13,7 @@
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Grid.h"
 #include "platform/vcl/ListView.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/TabSet.h"
 #include "platform/vcl/TreeView.h"
@@ -223,6 +224,28 @@ void ConvertStringGrid(const TCodeConverter& converter, TStringGrid* grid) {
             ConvertText(converter, grid->Cells(col, row), [&](std::string t) { grid->SetCells(col, row, t); });
 }
 
+// The settings of one cell, row or column: its own font takes the mode's, its own
+// pick list is converted as one text.
+void ConvertCellSettings(const TCodeConverter& converter, TCellSettings* settings) {
+    if (!settings) return;
+    TCodeConverter::SetModeFont(2, settings->OwnFont());
+    ConvertLines(converter, settings->OwnPickList(), 2);
+}
+
+// The aligned grid: every cell's text and hint, and the fonts and pick lists of
+// cells, rows and columns that have their own.
+void ConvertAlignGrid(const TCodeConverter& converter, TStringAlignGrid* grid) {
+    ConvertStringGrid(converter, grid);
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int col = 0; col < grid->ColCount(); ++col)
+            if (TCellSettings* cell = grid->FindCellSettings(col, row)) {
+                ConvertText(converter, cell->Hint, [&](std::string t) { cell->Hint = std::move(t); });
+                ConvertCellSettings(converter, cell);
+            }
+    for (int row = 0; row < grid->RowCount(); ++row) ConvertCellSettings(converter, grid->FindRowSettings(row));
+    for (int col = 0; col < grid->ColCount(); ++col) ConvertCellSettings(converter, grid->FindColSettings(col));
+}
+
 }  // namespace
 
 // ---- the component ----------------------------------------------------------------
@@ -391,7 +414,10 @@ void TCodeConverter::ConvertForm(TCustomForm* form, bool useExceptList, bool inc
         if (cls.InheritsFrom("TDBNavigator")) ConvertEachLine(*this, StringsProperty(c, "Hints"));
         if (!includeGridsAndTrees) continue;
         if (auto* tree = dynamic_cast<TTreeView*>(c)) ConvertTreeView(*this, tree);
-        if (auto* grid = dynamic_cast<TStringGrid*>(c)) ConvertStringGrid(*this, grid);
+        if (auto* alignGrid = dynamic_cast<TStringAlignGrid*>(c))
+            ConvertAlignGrid(*this, alignGrid);
+        else if (auto* grid = dynamic_cast<TStringGrid*>(c))
+            ConvertStringGrid(*this, grid);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "src/language/LangCommon.h"
 #include "src/lib/LibStrs.h"
 #include "src/lib/LibSys.h"
+#include "src/lib/SqlLiteral.h"
 
 const TClassInfo& TBrokers::StaticClass() {
     static const TClassInfo info("TBrokers", &TComponent::StaticClass(),
@@ -80,9 +81,6 @@ std::string FormatMessage(const std::string& text, const std::vector<Variant>& a
     }
     return out;
 }
-
-// The single quotes of an SQL text literal, embedded quotes doubled.
-std::string QuotedSql(const std::string& text) { return "'" + ReplaceAll(text, "'", "''", false) + "'"; }
 
 
 // The failure texts of ExecWork for the codes -1 to -7.
@@ -331,7 +329,7 @@ int TBrokers::ExecWork(const std::string& programId, const Variant& parameter, b
 std::string TBrokers::GetProgramTitle(const std::string& programId) {
     std::string title = programId;
     const Variant rows = CallCounter(
-        "SimpleSQL", Variant::ArrayOf({"SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001=" + QuotedSql(programId),
+        "SimpleSQL", Variant::ArrayOf({"SELECT MB002,MB011,MB012,MB013 FROM ADMMB WHERE MB001=" + QuotedStr(programId),
                                        "MB002,MB011,MB012,MB013", DatabaseName, "N"}));
     if (!IsNonEmptyArray(rows)) return title;
     const Variant row = ElementOr(rows, 0);

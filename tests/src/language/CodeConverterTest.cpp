@@ -15,6 +15,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/TabSet.h"
 #include "platform/vcl/TreeView.h"
 #include "tests/src/language/LanguageTestSupport.h"
@@ -431,6 +432,34 @@ TEST_F(CodePages, Big5InterfaceConvertsListsGridsAndTrees) {
     EXPECT_EQ(w.range->HintWord(), "區間選擇");
     EXPECT_EQ(w.range->view->Columns()->Items(0)->Caption(), "名稱");
     EXPECT_EQ(w.range->view->Items(0)->Caption(), "費用");
+}
+
+TEST_F(CodePages, Big5InterfaceConvertsTheAlignedGridsCellsHintsFontsAndPickLists) {
+    Install("950", "936", "936");
+    TFormPtr<TForm> form = MakeForm("frmQuery");
+    auto* grid = new TStringAlignGrid(form.get());
+    grid->SetColCount(3);
+    grid->SetRowCount(2);
+    grid->SetCells(0, 0, "查询字段");
+    grid->SetCells(2, 1, "单别");
+    grid->CellSettings(2, 1).Hint = "条件";
+    grid->CellSettings(2, 1).Font(*grid->Font());
+    grid->CellSettings(2, 1).PickList()->SetText("汇总\t2");
+    grid->ColSettings(1).PickList()->SetText("等于\t=\n包含\tILIKE");
+    grid->RowSettings(1).Font(*grid->Font());
+    grid->ColSettings(0).Hint = "单别";   // only cells carry hints that are converted
+    TCodeConverter converter(form.get());
+    converter.ConvertForm(form.get(), false, true);
+
+    EXPECT_EQ(grid->Cells(0, 0), "查詢字段");
+    EXPECT_EQ(grid->Cells(2, 1), "單別");
+    EXPECT_EQ(grid->CellSettings(2, 1).Hint, "條件");
+    EXPECT_EQ(grid->CellSettings(2, 1).OwnFont()->Charset(), CHINESEBIG5_CHARSET);
+    EXPECT_EQ(grid->RowSettings(1).OwnFont()->Name(), "SimSun");
+    EXPECT_EQ(grid->CellSettings(2, 1).OwnPickList()->ToVector(), (std::vector<std::string>{"彙總\t2"}));
+    EXPECT_EQ(grid->ColSettings(1).OwnPickList()->ToVector(), (std::vector<std::string>{"等於\t=", "包含\tILIKE"}));
+    EXPECT_EQ(grid->ColSettings(0).Hint, "单别");
+    EXPECT_EQ(grid->ColSettings(1).OwnFont(), nullptr);   // no font of its own is made
 }
 
 TEST_F(CodePages, GridsAndTreesOnlyWhenAsked) {
