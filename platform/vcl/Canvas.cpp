@@ -14,17 +14,11 @@ const TTypeInfo& PenStyleType() {
     static const TTypeInfo t("TPenStyle", TTypeKind::tkEnumeration, {"psSolid", "psDash", "psDot", "psClear"});
     return t;
 }
-
-bool IsWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
 }  // namespace
 
 int HeadlessCharWidth(char32_t ch, const TFont& font) noexcept {
     const int size = std::abs(font.Height());
-    return IsWide(ch) ? size : (size + 1) / 2;
+    return IsWideChar(ch) ? size : (size + 1) / 2;
 }
 
 const TClassInfo& TBrush::StaticClass() {
