@@ -27,6 +27,7 @@ struct TSheetFormat::Info {
 namespace {
 
 constexpr int kMaxSheetName = 31;
+constexpr size_t kMaxText = 32767;   // characters
 constexpr double kMaxColumnWidth = 255;
 
 std::string SystemReason(int error) { return std::strerror(error); }
@@ -126,8 +127,19 @@ void TSheetWriter::Widen(int col, int columns) {
     widths_[static_cast<size_t>(col)] = std::max(widths_[static_cast<size_t>(col)], columns);
 }
 
+std::string TSheetWriter::CheckText(std::string_view text) {
+    if (!IsValidUtf8(text)) return "text is not UTF-8";
+    if (text.size() > kMaxText && Utf8Length(text) > kMaxText) return lxw_strerror(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED);
+    return {};
+}
+
+std::string TSheetWriter::CheckNumber(double value) {
+    return std::isfinite(value) ? std::string() : std::string("a number must be finite");
+}
+
 void TSheetWriter::WriteText(int row, int col, std::string_view text, TSheetFormat format) {
-    if (!IsValidUtf8(text)) throw ESheetError("Sheet " + name_ + ", " + CellPlace(row, col) + ": text is not UTF-8");
+    if (std::string refused = CheckText(text); !refused.empty())
+        throw ESheetError("Sheet " + name_ + ", " + CellPlace(row, col) + ": " + refused);
     // libxlsxwriter takes a terminated text; views into larger buffers are not.
     thread_local std::string buffer;
     buffer.assign(text);
@@ -142,8 +154,8 @@ void TSheetWriter::WriteText(int row, int col, std::string_view text, TSheetForm
 }
 
 void TSheetWriter::WriteNumber(int row, int col, double value, TSheetFormat format) {
-    if (!std::isfinite(value))
-        throw ESheetError("Sheet " + name_ + ", " + CellPlace(row, col) + ": a number must be finite");
+    if (std::string refused = CheckNumber(value); !refused.empty())
+        throw ESheetError("Sheet " + name_ + ", " + CellPlace(row, col) + ": " + refused);
     Check(worksheet_write_number(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), value,
                                  format.info_ ? format.info_->Format : nullptr),
           row, col);

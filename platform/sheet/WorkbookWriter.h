@@ -80,16 +80,22 @@ public:
 
     const std::string& Name() const noexcept { return name_; }
 
-    // A text cell. Raises ESheetError for a text that is not valid UTF-8 or is
-    // longer than a cell takes (32767 characters), and as described above.
+    // A text cell. Raises ESheetError for a text that CheckText refuses, and
+    // as described above.
     void WriteText(int row, int col, std::string_view text, TSheetFormat format = {});
-    // A number cell; infinities and NaN (which no spreadsheet stores) raise.
+    // A number cell; raises ESheetError for a value that CheckNumber refuses.
     void WriteNumber(int row, int col, double value, TSheetFormat format = {});
     void WriteBoolean(int row, int col, bool value, TSheetFormat format = {});
     // An empty cell that keeps its format (nothing is written without one).
     void WriteBlank(int row, int col, TSheetFormat format);
     // The cell the sheet opens on (A1 unless set).
     void SelectCell(int row, int col);
+
+    // What a cell can hold, for callers that keep cells before they write
+    // them: the reason a text (not UTF-8, longer than 32767 characters) or a
+    // number (infinite or NaN) cannot be stored, or "" when it can.
+    static std::string CheckText(std::string_view text);
+    static std::string CheckNumber(double value);
 
 private:
     friend class TWorkbookWriter;
