@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/EntryTexts.h"
 #include "platform/sheet/WorkbookWriter.h"
 
 namespace {
@@ -23,15 +24,6 @@ constexpr int kTexts = 16, kNumbers = 3;
 constexpr const char* kMoney = "#,##0.00_ ";
 
 using Clock = std::chrono::steady_clock;
-
-// Texts of 2 to 20 bytes, some in Chinese, as codes, names and flags are.
-std::string Text(int row, int column) {
-    static const char* const words[] = {"Y", "N", "K5", "91", "费用调整单", "摘要", "ACT-1001", "备注说明文字"};
-    std::string text = words[(row + column) % 8];
-    if (column == 0) text = "K" + std::to_string(row);
-    if (column % 5 == 1) text += std::to_string(row % 1000);
-    return text;
-}
 
 double Number(int row, int column) { return row * 1.25 + column; }
 
@@ -55,7 +47,7 @@ void WriteRaw(const std::string& path) {
         worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), ("MB" + std::to_string(c)).c_str(), nullptr);
     for (int r = 0; r < kRecords; ++r) {
         for (int c = 0; c < kTexts; ++c)
-            worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), Text(r, c).c_str(), nullptr);
+            worksheet_write_string(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), EntryText(r, c).c_str(), nullptr);
         for (int c = kTexts; c < kTexts + kNumbers; ++c)
             worksheet_write_number(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), Number(r, c), money);
     }
@@ -70,7 +62,7 @@ void WriteOurs(const std::string& path) {
     const TSheetFormat money = book.Format({kMoney});
     for (int c = 0; c < kTexts + kNumbers; ++c) sheet.WriteText(0, c, "MB" + std::to_string(c));
     for (int r = 0; r < kRecords; ++r) {
-        for (int c = 0; c < kTexts; ++c) sheet.WriteText(r + 1, c, Text(r, c));
+        for (int c = 0; c < kTexts; ++c) sheet.WriteText(r + 1, c, EntryText(r, c));
         for (int c = kTexts; c < kTexts + kNumbers; ++c) sheet.WriteNumber(r + 1, c, Number(r, c), money);
     }
     book.Close();

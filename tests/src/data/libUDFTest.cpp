@@ -7,11 +7,10 @@
 
 #include "platform/core/Strings.h"
 #include "platform/db/ClientDataSet.h"
-#include "services/appserver/AppServer.h"
-#include "services/workcenter/WorkCenter.h"
 #include "src/data/libUDF.h"
 #include "src/server/Brokers.h"
 #include "tests/src/server/BrokersFakes.h"
+#include "tests/src/server/DemoBrokers.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/vcl/DialogAnswerer.h"
 #include "tests/support/vcl/TestForm.h"
@@ -202,29 +201,10 @@ TEST_F(UDFRulesTest, OnlyTheFirstFailedAssignmentIsShown) {
 }
 
 // The demonstration data through the work center stand-in and the in-process server.
-class UDFRulesDemoTest : public ::testing::Test {
+class UDFRulesDemoTest : public DemoBrokersTest {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
-    TServerLink link{[this](const TWorkCenterLogin&, const std::string&) {
-        TServerSettings settings;
-        settings.Kind = TStorageKind::SQLite;
-        settings.DataFolder = dir.File("data");
-        return Variant(std::static_pointer_cast<IDispatch>(std::make_shared<TAppServer>(settings)));
-    }};
-    TFormPtr<TTestWindow> window = MakeForm<TTestWindow>("frmTest");
-    TBrokers* brokers = new TBrokers(window.get());
-
     void SetUp() override {
-        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=936\n");
-        link.SetLogin({"DS", "DEMO", "DEMO", ""});
-        brokers->WorkCenter = Variant(std::make_shared<TWorkCenter>(link, TWorkCenterOptions{}));
-        brokers->UserID = "DS";
-        brokers->CompanyID = "DEMO";
-        brokers->DatabaseName = "DEMO";
-        brokers->ProgramID = "TOVI58";
+        Install("[CodePage]\nUICodePage=936\n");
         ASSERT_TRUE(brokers->ConnectServices());
     }
 };
