@@ -1,9 +1,13 @@
 // Writing 100,000 records of the entry-property table's shape (16 text
 // columns, 3 numbers, one header row) to an .xlsx file with the workbook
 // writer in constant-memory mode, against libxlsxwriter writing the same cells
-// with the same formats directly. Each writer runs in a child process of its
-// own, so that its peak memory growth is its own. Reports records per second,
-// the ratio of the rates, the peak growth of the resident set and the file size.
+// with the same formats directly. For scale, the same cells also go through
+// the spreadsheet component and "Excel.Application" cell by cell, with the
+// format flag set as the data module's formatted export sets it (that
+// application keeps every cell until it saves). Each writer runs in a child
+// process of its own, so that its peak memory growth is its own. Reports
+// records per second, the ratio of the rates against libxlsxwriter, the peak
+// growth of the resident set and the file size.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
@@ -16,6 +20,8 @@
 
 #include "bench/EntryTexts.h"
 #include "platform/sheet/WorkbookWriter.h"
+#include "services/excel/ExcelApplication.h"
+#include "src/lib/OleExcel.h"
 
 namespace {
 
@@ -68,6 +74,25 @@ void WriteOurs(const std::string& path) {
     book.Close();
 }
 
+void WriteAutomation(const std::string& path) {
+    TExcelOptions options;
+    options.HasDisplay = [] { return false; };
+    RegisterExcelApplication(options);
+    TOLEExcel excel(nullptr);
+    excel.Connect();
+    excel.SetVisible(false);
+    excel.NewWorkbook();
+    excel.SetSheetName("TOVI58");
+    excel.SetDecimals(2);
+    for (int c = 0; c < kTexts + kNumbers; ++c) excel.WriteText(1, c + 1, true, "MB" + std::to_string(c));
+    for (int r = 0; r < kRecords; ++r) {
+        for (int c = 0; c < kTexts; ++c) excel.WriteText(r + 2, c + 1, true, EntryText(r, c));
+        for (int c = kTexts; c < kTexts + kNumbers; ++c) excel.WriteNumber(r + 2, c + 1, true, Number(r, c));
+    }
+    excel.SaveWorkbook(path);
+    excel.Disconnect();
+}
+
 struct TRun {
     double Seconds = 0;
     long PeakGrowthKb = 0;
@@ -112,11 +137,16 @@ int main() {
         if (round == 0 || r.Seconds < raw.Seconds) raw = r;
         if (round == 0 || o.Seconds < ours.Seconds) ours = o;
     }
+    const TRun automation = Measure(WriteAutomation, folder + "/sheet_bench_automation.xlsx");
     const double rawRate = kRecords / raw.Seconds, ourRate = kRecords / ours.Seconds;
+    const double automationRate = kRecords / automation.Seconds;
     std::printf("%d records x %d columns, constant memory, best of 3\n", kRecords, kTexts + kNumbers);
     std::printf("%-28s %12s %14s %10s\n", "writer", "records/s", "peak growth", "file");
     std::printf("%-28s %12.0f %11ld KB %7ld KB\n", "libxlsxwriter directly", rawRate, raw.PeakGrowthKb, raw.FileBytes / 1024);
     std::printf("%-28s %12.0f %11ld KB %7ld KB\n", "TWorkbookWriter", ourRate, ours.PeakGrowthKb, ours.FileBytes / 1024);
-    std::printf("rate ratio (ours / direct): %.2f\n", ourRate / rawRate);
+    std::printf("%-28s %12.0f %11ld KB %7ld KB  (one run)\n", "TOLEExcel, Excel.Application", automationRate,
+                automation.PeakGrowthKb, automation.FileBytes / 1024);
+    std::printf("rate ratio against libxlsxwriter: TWorkbookWriter %.2f, TOLEExcel %.2f\n", ourRate / rawRate,
+                automationRate / rawRate);
     return 0;
 }
