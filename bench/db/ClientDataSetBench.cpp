@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/EntryTexts.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/MemoryProvider.h"
 
@@ -37,15 +38,6 @@ TFieldDefs TableDefs() {
     return defs;
 }
 
-// Texts of 2 to 20 bytes, some in Chinese, as codes, names and flags are.
-std::string Text(int row, int column) {
-    static const char* const words[] = {"Y", "N", "K5", "91", "费用调整单", "摘要", "ACT-1001", "备注说明文字"};
-    std::string text = words[(row + column) % 8];
-    if (column == 0) text = "K" + std::to_string(row);
-    if (column % 5 == 1) text += std::to_string(row % 1000);
-    return text;
-}
-
 }  // namespace
 
 int main() {
@@ -54,7 +46,7 @@ int main() {
     for (int r = 0; r < kRecords; ++r) {
         std::vector<Variant> row;
         for (int c = 0; c < 26; ++c) {
-            row.emplace_back(Text(r, c));
+            row.emplace_back(EntryText(r, c));
             rawBytes += row.back().StringRef().size();
         }
         row.emplace_back(r % 7);

@@ -120,11 +120,14 @@ INSERT INTO LOOKUPDEF VALUES ('INVMB', '12',
   'SELECT DocID, Revision, FileName FROM ATTACH WHERE Parent = ''INVMB'' AND KeyValues = ? ORDER BY SeqNo', '0',
   'DocID,Revision,FileName', '', '');
 INSERT INTO LOOKUPDEF VALUES ('UDFEXPR', 'ACCOUNTNAME', 'SELECT MA002 FROM ACTMA WHERE MA001 = ?', '0', 'MA002', '', '');
+INSERT INTO LOOKUPDEF VALUES ('UDFEXPR', 'ADJUSTNOTE', 'SELECT ''月末费用调整'' AS NOTE', '', 'NOTE', '', '');
 
 -- A derived user-defined value: UDF01 shows the name of the expense account
 -- (a source is written as table "." field and one closing character).
 INSERT INTO ADMTK VALUES ('TOVI58-UDF', '分录性质自定义栏位', 'Y');
 INSERT INTO ADMTL VALUES ('TOVI58-UDF', 1, 'TOVI58', 'Z01', 'UDF01', 'Y', 1, 'AJSMB.MB006]', 'ACCOUNTNAME');
+-- A default without sources: a new entry's UDF02 starts with the note below.
+INSERT INTO ADMTL VALUES ('TOVI58-UDF', 2, 'TOVI58', 'Z01', 'UDF02', 'Y', 2, '', 'ADJUSTNOTE');
 
 -- An item with a stored document.
 INSERT INTO INVMB VALUES ('A001', '办公桌', '1200x600', '张');

@@ -102,18 +102,6 @@ size_t Utf8Length(std::string_view s) noexcept {
     return n;
 }
 
-bool IsWideChar(char32_t c) noexcept {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-}
-
-size_t Utf8Columns(std::string_view s) noexcept {
-    size_t columns = 0;
-    for (size_t pos = 0; pos < s.size();) columns += IsWideChar(Utf8Decode(s, pos)) ? 2 : 1;
-    return columns;
-}
-
 std::string_view Utf8Left(std::string_view s, size_t maxChars) noexcept {
     size_t i = 0;
     for (size_t n = 0; n < maxChars && i < s.size(); ++n) i += Utf8CharLen(s, i);
@@ -145,4 +133,20 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
+}
+
+bool IsWideChar(char32_t c) noexcept {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+int DisplayColumns(std::string_view s) noexcept {
+    int columns = 0;
+    for (size_t pos = 0; pos < s.size();) {
+        const char32_t c = Utf8Decode(s, pos);
+        if (c < 0x20 || c == 0x7F) continue;
+        columns += IsWideChar(c) ? 2 : 1;
+    }
+    return columns;
 }

@@ -35,7 +35,9 @@ size_t Utf8CharLen(std::string_view s, size_t pos) noexcept;
 char32_t Utf8Decode(std::string_view s, size_t& pos) noexcept;
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t cp);
-// Characters of the wide (CJK) ranges take two columns of aligned text, others one.
+
+// Display columns: a character of the East Asian wide ranges (CJK ideographs,
+// kana, hangul, full-width forms) takes two columns, a control character none,
+// any other character one. An invalid byte counts as one column.
 bool IsWideChar(char32_t cp) noexcept;
-// The columns a text takes (see IsWideChar): what aligned lists pad by.
-size_t Utf8Columns(std::string_view s) noexcept;
+int DisplayColumns(std::string_view s) noexcept;

@@ -81,6 +81,9 @@ public:
     // Sounds the system default beep (see Beep()); the screen makes it audible,
     // tests count it. Nothing happens while it is empty.
     std::function<void()> OnBeep;
+    // Paints a control at once (see TControl::Repaint); the screen sets it.
+    // Nothing happens while it is empty.
+    std::function<void(TControl* control)> OnRepaint;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;

@@ -204,6 +204,11 @@ void TControl::DblClick() {
     if (OnDblClick) OnDblClick(this);
 }
 
+void TControl::Repaint() {
+    Invalidate();
+    if (const auto& repaint = Application()->OnRepaint) repaint(this);
+}
+
 intptr_t TControl::Perform(unsigned msg, intptr_t wParam, intptr_t lParam) {
     TMessage m{msg, wParam, lParam, 0};
     WndProc(m);

@@ -139,6 +139,10 @@ public:
     // paints on its next cycle.
     void Invalidate() { ++invalidations_; }
     int Invalidations() const noexcept { return invalidations_; }
+    // Paints the control now, while the program is busy and no event loop runs
+    // (a progress window during long work): Invalidate, then the application's
+    // OnRepaint, through which the screen paints the control at once.
+    void Repaint();
     // Paints the control on the given canvas (custom-painted controls draw here).
     virtual void PaintOn(TCanvas& canvas);
 

@@ -6,6 +6,7 @@
 #include "platform/vcl/ComboBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Gauge.h"
 #include "platform/vcl/Grid.h"
 #include "platform/vcl/HintWindow.h"
 #include "platform/vcl/ImageList.h"
@@ -39,6 +40,7 @@ void RegisterStandardClasses() {
              &TTreeView::StaticClass(),   &TStringGrid::StaticClass(),  &TProgressBar::StaticClass(),
              &TStringAlignGrid::StaticClass(),
              &THintWindow::StaticClass(), &TTimer::StaticClass(),       &TDataModule::StaticClass(),
+             &TGauge::StaticClass(),
          })
         RegisterClass(*c);
 }

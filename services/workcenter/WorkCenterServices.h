@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/Desktop.h"
 #include "platform/core/Variant.h"
 #include "services/workcenter/ServerLink.h"
 
@@ -26,12 +27,6 @@ struct TProgramStart {
 // Starts a program module and returns ExecWork's result: 0 or more when it
 // runs, -2 to -7 for its failures (see TWorkCenter); may fill `result`.
 using TProgramLauncher = std::function<int(const TProgramStart& start, Variant& result)>;
-
-// Opens a file or an address with the desktop's default application.
-using TDocumentOpener = std::function<void(const std::string& pathOrUrl)>;
-
-// The desktop's "open": runs xdg-open detached, without waiting for it.
-void OpenWithDesktop(const std::string& pathOrUrl);
 
 struct TWorkCenterOptions {
     TServerOpener OpenServer = OpenConfiguredServer;

@@ -179,6 +179,31 @@ std::string ReplaceAll(std::string_view text, std::string_view oldText, std::str
     return trim ? Trim(result) : result;
 }
 
+std::string FormatMessage(std::string_view text, const std::vector<Variant>& args) {
+    std::string out;
+    out.reserve(text.size() + 32);
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            const char c = text[i + 1];
+            if (c == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (c == 's' || c == 'S' || c == 'd' || c == 'D') {
+                if (next < args.size()) out += args[next].AsString();
+                ++next;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+
 Variant IIf(bool flag, const Variant& ifTrue, const Variant& ifFalse) { return flag ? ifTrue : ifFalse; }
 
 bool IsEmptyOrNull(const Variant& v) noexcept { return v.IsClear(); }

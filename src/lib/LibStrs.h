@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Variant.h"
 
@@ -40,6 +41,10 @@ std::string FormatIntZero(int digits, int64_t value);
 // without regard to case (or the old text is empty). With `trim`, the result
 // is trimmed.
 std::string ReplaceAll(std::string_view text, std::string_view oldText, std::string_view newText, bool trim);
+// Fills "%s" (and "%d") placeholders in order with the arguments' texts; "%%"
+// is a percent sign. A placeholder without an argument is left empty, so that a
+// message text with more placeholders than its caller's arguments still shows.
+std::string FormatMessage(std::string_view text, const std::vector<Variant>& args);
 Variant IIf(bool flag, const Variant& ifTrue, const Variant& ifFalse);
 bool IsEmptyOrNull(const Variant& v) noexcept;   // unassigned or null
 bool IsLoopback(std::string_view address) noexcept;   // exactly "127.0.0.1"

@@ -91,7 +91,7 @@ bool IsDateField(const TField& field, const IQBEFieldFormats* formats) {
 }
 
 std::string PaddedLabel(const std::string& label, int width) {
-    const size_t columns = Utf8Columns(label);
+    const size_t columns = static_cast<size_t>(DisplayColumns(label));
     return columns >= static_cast<size_t>(width) ? label : label + std::string(width - columns, ' ');
 }
 

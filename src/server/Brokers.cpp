@@ -54,35 +54,6 @@ Variant ElementOr(const Variant& array, int i) {
 
 bool IsNonEmptyArray(const Variant& v) { return v.IsArray() && !v.Elements().empty(); }
 
-// Fills "%s" (and "%d") placeholders in order with the arguments' texts; "%%"
-// is a percent sign. A placeholder without an argument is left empty, so that a
-// message table text with more placeholders than its caller's arguments still
-// shows.
-std::string FormatMessage(const std::string& text, const std::vector<Variant>& args) {
-    std::string out;
-    out.reserve(text.size() + 32);
-    size_t next = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size()) {
-            const char c = text[i + 1];
-            if (c == '%') {
-                out += '%';
-                ++i;
-                continue;
-            }
-            if (c == 's' || c == 'S' || c == 'd' || c == 'D') {
-                if (next < args.size()) out += args[next].AsString();
-                ++next;
-                ++i;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-
 // The failure texts of ExecWork for the codes -1 to -7.
 const char* ExecWorkErrorText(int code) {
     static const char* const texts[] = {

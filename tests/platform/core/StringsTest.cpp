@@ -30,3 +30,23 @@ TEST(Strings, Utf8CountingAndCutting) {
     AppendUtf8(out, U'𠀀');
     EXPECT_EQ(out, "€𠀀");
 }
+
+TEST(Strings, DisplayColumns) {
+    const struct {
+        const char* name;
+        std::string text;
+        int columns;
+    } cases[] = {
+        {"empty", "", 0},
+        {"ascii", "TOVI58", 6},
+        {"ideographs", "费用调整", 8},
+        {"mixed", "科目A01", 7},
+        {"full-width digits and punctuation", "１，", 4},
+        {"kana and hangul", "カ한", 4},
+        {"extension B", "𠀀", 2},
+        {"latin and euro stay narrow", "é€", 2},
+        {"control characters take none", "a\tb\r\n", 2},
+        {"an invalid byte counts one", "\xE8\xB4", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DisplayColumns(c.text), c.columns) << c.name;
+}

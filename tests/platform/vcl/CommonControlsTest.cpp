@@ -4,6 +4,7 @@
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/PageControl.h"
+#include "platform/vcl/Gauge.h"
 #include "platform/vcl/ProgressBar.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
@@ -245,4 +246,37 @@ TEST(ProgressBar, PositionStaysWithinTheRange) {
     EXPECT_DOUBLE_EQ(bar.Fraction(), 1.0);
     bar.SetMin(60);   // the range moves, the position with it
     EXPECT_EQ(bar.Position(), 60);
+}
+
+TEST(Gauge, ProgressStaysInRangeAndShowsItsPercent) {
+    TGauge gauge(nullptr);
+    gauge.SetBounds(0, 0, 102, 20);
+    gauge.SetForeColor(clBlue);
+    gauge.SetMaxValue(3);
+    const struct {
+        int progress, kept, percent;
+    } cases[] = {{1, 1, 33}, {2, 2, 66}, {3, 3, 100}, {4, 3, 100}, {-1, 0, 0}};
+    for (const auto& c : cases) {
+        gauge.SetProgress(c.progress);
+        EXPECT_EQ(gauge.Progress(), c.kept) << c.progress;
+        EXPECT_EQ(gauge.PercentDone(), c.percent) << c.progress;
+    }
+    gauge.SetMinValue(10);   // the range moves, the progress with it
+    EXPECT_EQ(gauge.MaxValue(), 10);
+    EXPECT_EQ(gauge.Progress(), 10);
+    EXPECT_EQ(gauge.PercentDone(), 0) << "an empty range is never done";
+
+    gauge.SetMinValue(0);
+    gauge.SetMaxValue(200);
+    gauge.SetProgress(50);
+    TCanvas canvas;
+    gauge.PaintOn(canvas);
+    EXPECT_EQ(canvas.Texts(), std::vector<std::string>{"25%"});
+    bool filled = false;
+    for (const TCanvasOp& op : canvas.Ops())
+        if (op.Op == TCanvasOp::Kind::FillRect && op.BrushColor == clBlue) {
+            filled = true;
+            EXPECT_EQ(op.Rect.Width(), 25) << "a quarter of the inside of the frame";
+        }
+    EXPECT_TRUE(filled);
 }

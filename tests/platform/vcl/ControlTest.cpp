@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/PropertyAccess.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/Menus.h"
@@ -156,4 +157,20 @@ TEST(Control, ParentChangesAreChecked) {
     child->SetParent(outer);
     delete outer;
     EXPECT_EQ(form->FindComponent("child"), nullptr);
+}
+
+TEST(Control, RepaintAsksTheScreenToPaintAtOnce) {
+    auto form = MakeForm("frmRepaint");
+    auto* label = new TLabel(form.get());
+    label->SetParent(form.get());
+    const int before = label->Invalidations();
+    label->Repaint();   // no screen: only the request is counted
+    EXPECT_EQ(label->Invalidations(), before + 1);
+
+    std::vector<TControl*> painted;
+    Application()->OnRepaint = [&](TControl* control) { painted.push_back(control); };
+    label->Repaint();
+    form->Repaint();
+    Application()->OnRepaint = nullptr;
+    EXPECT_EQ(painted, (std::vector<TControl*>{label, form.get()}));
 }

@@ -348,3 +348,20 @@ TEST(LibStrs, CodePages) {
     EXPECT_TRUE(VariantWideToNarrow(Variant::Null(), 936).IsNull());
     EXPECT_TRUE(VariantNarrowToWide(Variant(), 936).IsEmpty());
 }
+
+TEST(LibStrs, MessageArgumentsAndSqlLiterals) {
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<Variant> args;
+        const char* result;
+    } messages[] = {
+        {"texts in order", "栏位[%s]与[%s]", {"MB006", "MB012"}, "栏位[MB006]与[MB012]"},
+        {"numbers through %d", "第%d笔", {7}, "第7笔"},
+        {"a percent sign", "100%% 完成 %s", {"OK"}, "100% 完成 OK"},
+        {"missing arguments leave the place empty", "自定义栏位(%s)赋值错误", {}, "自定义栏位()赋值错误"},
+        {"extra arguments are ignored", "完成", {"x"}, "完成"},
+        {"a final lone percent stays", "50%", {}, "50%"},
+    };
+    for (const auto& m : messages) EXPECT_EQ(FormatMessage(m.text, m.args), m.result) << m.name;
+}

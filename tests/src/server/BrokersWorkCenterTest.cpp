@@ -3,43 +3,19 @@
 // DS of company DEMO.
 #include <gtest/gtest.h>
 
-#include "services/appserver/AppServer.h"
-#include "services/workcenter/WorkCenter.h"
-#include "src/server/Brokers.h"
-#include "tests/src/server/BrokersFakes.h"
-#include "tests/support/TempDir.h"
+#include "tests/src/server/DemoBrokers.h"
 #include "tests/support/vcl/DialogAnswerer.h"
-#include "tests/support/vcl/TestForm.h"
 
 namespace {
 
-class BrokersWorkCenterTest : public ::testing::Test {
+class BrokersWorkCenterTest : public DemoBrokersTest {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
     ScopedEnv lcAll{"LC_ALL", "zh_CN.UTF-8"};
-    TServerLink link{[this](const TWorkCenterLogin&, const std::string&) {
-        TServerSettings settings;
-        settings.Kind = TStorageKind::SQLite;
-        settings.DataFolder = dir.File("data");
-        return Variant(std::static_pointer_cast<IDispatch>(std::make_shared<TAppServer>(settings)));
-    }};
-    TFormPtr<TTestWindow> window = MakeForm<TTestWindow>("frmTest");
-    TBrokers* brokers = new TBrokers(window.get());
 
     void SetUp() override {
-        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
         // TOVI77 is installed, but the rights table gives it to nobody.
-        WriteBytes(dir.File("client/VelmoraC.ini"),
-                   "[CodePage]\nUICodePage=936\n[WorkDLLPath]\nPath1=" + dir.File("modules") + "\n");
+        Install("[CodePage]\nUICodePage=936\n[WorkDLLPath]\nPath1=" + dir.File("modules") + "\n");
         WriteBytes(dir.File("modules/TOVI77.so"), "");
-        link.SetLogin({"DS", "DEMO", "DEMO", ""});
-        brokers->WorkCenter = Variant(std::make_shared<TWorkCenter>(link, TWorkCenterOptions{}));
-        brokers->UserID = "DS";
-        brokers->CompanyID = "DEMO";
-        brokers->DatabaseName = "DEMO";
-        brokers->ProgramID = "TOVI58";
     }
 };
 
