@@ -228,6 +228,7 @@ int TDataSet::RecordCount() const { return Active() ? InternalRecordCount() : 0;
 
 int TDataSet::RecNo() const noexcept {
     if (!Active()) return 0;
+    if (displayPosition_ >= 0) return displayPosition_ + 1;
     if (state_ == TDataSetState::dsInsert) return insertPosition_ + 1;
     return InternalRecordCount() == 0 ? 0 : cursor_ + 1;
 }
@@ -614,7 +615,7 @@ void TDataSet::EnableControls() {
 
 TBookmark TDataSet::GetBookmark() const {
     if (!Active() || InternalRecordCount() == 0) return 0;
-    return InternalBookmark(cursor_);
+    return InternalBookmark(ReadPosition());
 }
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const {

@@ -148,7 +148,7 @@ void TwwDBGrid::SetSelectedField(TField* field) {
     if (it != fields_.end()) SetSelectedIndex(static_cast<int>(it - fields_.begin()));
 }
 
-int TwwDBGrid::ActiveRow() const { return link_->Active() && DataSet()->RecordCount() > 0 ? link_->ActiveRecord() : -1; }
+int TwwDBGrid::ActiveRow() const { return link_->Active() && link_->RecordCount() > 0 ? link_->ActiveRecord() : -1; }
 
 void TwwDBGrid::LinkActiveChanged() {
     LayoutFields();
@@ -252,6 +252,17 @@ void TwwDBGrid::MoveRecords(int distance) {
     if (!ds || !link_->Active() || distance == 0) return;
     if (EditorMode()) HideEditor(true);
     ds->MoveBy(distance);
+}
+
+void TwwDBGrid::GotoRow(int row) {
+    TDataSet* ds = DataSet();
+    if (!ds || !link_->Active() || row == ActiveRow()) return;
+    if (EditorMode()) HideEditor(true);
+    // By bookmark: settling a record being inserted may move the rows after it.
+    link_->SetActiveRecord(row);
+    const TBookmark target = ds->GetBookmark();
+    link_->SetActiveRecord(-1);
+    ds->GotoBookmark(target);
 }
 
 void TwwDBGrid::ShowCustomEditor() {
@@ -418,8 +429,8 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     int c, r;
     TDataSet* ds = DataSet();
     if (button == TMouseButton::mbLeft && ds && link_->Active() && MouseToCell(x, y, c, r) && r >= FixedRows()) {
-        const int distance = (r - FixedRows()) - ActiveRow();
-        MoveRecords(distance);
+        const bool sameRow = r - FixedRows() == ActiveRow();
+        if (!sameRow && r - FixedRows() < link_->RecordCount()) GotoRow(r - FixedRows());
         const bool onIndicator = IndicatorOffset() && c == 0;
         if (options_.Contains(TwwDBGridOption::dgMultiSelect) && (onIndicator || shift.Contains(TShiftStateItem::ssCtrl))) {
             if (IsSelected()) UnselectRecord();
@@ -430,7 +441,7 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         const int col = Col();
         TCustomGrid::MouseDown(button, shift, x, CellRect(c, FixedRows() + std::max(ActiveRow(), 0)).Top + 1);
         if (Col() != col && OnColEnter) OnColEnter(this);
-        if (sameCell && distance == 0) {
+        if (sameCell && sameRow) {
             if (SameText(ControlTypeOf(SelectedField()), "CheckBox")) ToggleCheckBox();
             else if (CustomEditorOf(SelectedField())) ShowCustomEditor();
         }
@@ -531,8 +542,10 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
     const bool highlight = state.Contains(TGridDrawStateItem::gdSelected) &&
                            (!state.Contains(TGridDrawStateItem::gdFocused) ||
                             options_.Contains(TwwDBGridOption::dgRowSelect)) ;
+    // The record being inserted has no bookmark of its own yet.
+    const bool inserted = current && DataSet()->State() == TDataSetState::dsInsert;
     bool selectedRecord = false;
-    if (!selected_.empty()) {
+    if (!selected_.empty() && !inserted) {
         const TBookmark here = DataSet()->GetBookmark();
         selectedRecord = std::find(selected_.begin(), selected_.end(), here) != selected_.end();
     }
@@ -542,7 +555,16 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
         c.Brush()->SetColor(clHighlight);
         c.Font()->SetColor(clHighlightText);
     }
-    if (OnCalcCellColors) OnCalcCellColors(this, field, state, highlight || selectedRecord, c.Font(), c.Brush());
+    CalcCellColors(field, state, highlight || selectedRecord, c.Font(), c.Brush());
+    DrawDataCell(rect, field, state);
+}
+
+void TwwDBGrid::CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font, TBrush* brush) {
+    if (OnCalcCellColors) OnCalcCellColors(this, field, state, highlight, font, brush);
+}
+
+void TwwDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState) {
+    TCanvas& c = *Canvas();
     c.FillRect(rect);
     std::vector<std::string> params;
     if (SameText(ControlTypeOf(field, &params), "CheckBox")) {
