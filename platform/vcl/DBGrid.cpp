@@ -542,13 +542,7 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
     const bool highlight = state.Contains(TGridDrawStateItem::gdSelected) &&
                            (!state.Contains(TGridDrawStateItem::gdFocused) ||
                             options_.Contains(TwwDBGridOption::dgRowSelect)) ;
-    // The record being inserted has no bookmark of its own yet.
-    const bool inserted = current && DataSet()->State() == TDataSetState::dsInsert;
-    bool selectedRecord = false;
-    if (!selected_.empty() && !inserted) {
-        const TBookmark here = DataSet()->GetBookmark();
-        selectedRecord = std::find(selected_.begin(), selected_.end(), here) != selected_.end();
-    }
+    const bool selectedRecord = PaintedRecordSelected(dataRow);
     c.Font()->Assign(Font());
     c.Brush()->SetColor(Color());
     if (highlight || selectedRecord) {
@@ -557,6 +551,13 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
     }
     CalcCellColors(field, state, highlight || selectedRecord, c.Font(), c.Brush());
     DrawDataCell(rect, field, state);
+}
+
+bool TwwDBGrid::PaintedRecordSelected(int dataRow) const {
+    // The record being inserted has no bookmark of its own yet.
+    if (selected_.empty() || (dataRow == link_->ActiveRecord() && DataSet()->State() == TDataSetState::dsInsert))
+        return false;
+    return std::find(selected_.begin(), selected_.end(), DataSet()->GetBookmark()) != selected_.end();
 }
 
 void TwwDBGrid::CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font, TBrush* brush) {

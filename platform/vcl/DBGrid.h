@@ -122,6 +122,9 @@ protected:
     virtual void DrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
     // A check-box cell (the module's grid draws its own images).
     virtual void DrawCheckBoxCell(const TRect& rect, TCheckBoxState state);
+    // While painting: whether the record of data row `dataRow` is in SelectedList
+    // (the record being inserted never is).
+    bool PaintedRecordSelected(int dataRow) const;
     // Hides the CustomEdit control shown over the current cell, if any.
     void HideCustomEditor();
     std::string GetEditText(int col, int row) override;
