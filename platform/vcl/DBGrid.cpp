@@ -213,12 +213,16 @@ bool TwwDBGrid::SelectCell(int col, int row) {
 std::string TwwDBGrid::ControlTypeOf(const TField* field, std::vector<std::string>* params) const {
     TDataSet* ds = DataSet();
     if (!field || !ds) return {};
+    // Painting asks for every cell: only the matching line is split.
     TStrings* list = ds->ControlType();
     for (int i = 0; i < list->Count(); ++i) {
-        auto parts = SplitString(list->Strings(i), ';');
-        if (parts.size() < 2 || !SameText(Trim(parts[0]), field->FieldName())) continue;
-        if (params) params->assign(parts.begin() + 2, parts.end());
-        return Trim(parts[1]);
+        const std::string_view line = list->Strings(i);
+        const size_t nameEnd = line.find(';');
+        if (nameEnd == std::string_view::npos || !SameText(TrimView(line.substr(0, nameEnd)), field->FieldName()))
+            continue;
+        auto parts = SplitString(line.substr(nameEnd + 1), ';');
+        if (params) params->assign(parts.begin() + 1, parts.end());
+        return Trim(parts[0]);
     }
     return {};
 }
