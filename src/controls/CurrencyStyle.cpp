@@ -109,23 +109,15 @@ void TCurrencyStyle::SetCurrencyNames(const std::string& names) {
     Changed();
 }
 
-void TCurrencyStyle::SetDigitalNumber(int n) {
-    if (n < decimalNumber_ || n > 18) return;
-    digitalNumber_ = n;
+void TCurrencyStyle::SetInRange(int& member, int value, int low, int high) {
+    if (value < low || value > high) return;
+    member = value;
     Changed();
 }
 
-void TCurrencyStyle::SetDecimalNumber(int n) {
-    if (n < 0 || n >= digitalNumber_) return;
-    decimalNumber_ = n;
-    Changed();
-}
-
-void TCurrencyStyle::SetMaxLength(int n) {
-    if (n < 0 || n > 18) return;
-    maxLength_ = n;
-    Changed();
-}
+void TCurrencyStyle::SetDigitalNumber(int n) { SetInRange(digitalNumber_, n, decimalNumber_, 18); }
+void TCurrencyStyle::SetDecimalNumber(int n) { SetInRange(decimalNumber_, n, 0, digitalNumber_ - 1); }
+void TCurrencyStyle::SetMaxLength(int n) { SetInRange(maxLength_, n, 0, 18); }
 
 void TCurrencyStyle::SetCurrencyFont(TFont* font) {
     if (!font) return;

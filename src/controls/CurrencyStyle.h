@@ -103,6 +103,8 @@ private:
         int decimals;   // -1: DecimalNumber
     };
     void Changed();
+    // Stores a value from low to high and tells; refuses any other silently.
+    void SetInRange(int& member, int value, int low, int high);
     int MeasureWidth(std::string_view text) const;
     int MeasureHeight(std::string_view text) const;
 

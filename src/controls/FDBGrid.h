@@ -15,7 +15,8 @@
 //    read-only) and its key options (insert) allow; clicked again while that
 //    record is new, unchanged and last, it only selects the clicked column;
 //  - check-box cells of the control-type list ("FIELD;CheckBox;Y;N") with the
-//    module's "CHECKED" and "UNCHECKED" images (BtChkBox.h), centred in the cell;
+//    module's "CHECKED" and "UNCHECKED" images (BtChkBox.h), centred in the cell
+//    (a code of neither kind shows unchecked);
 //  - money columns in the accounting-book style of CHNCurrencyFields
 //    (CurrencyStyle.h), over the cell the base grid drew.
 #include <memory>

@@ -1,17 +1,7 @@
 #include "src/controls/FDbChkBox.h"
 
-#include "platform/core/Strings.h"
 #include "platform/db/Field.h"
-
-namespace {
-bool MatchesCode(const std::string& codes, const std::string& text) {
-    for (const std::string& code : SplitString(codes, ';'))
-        if (SameText(code, text)) return true;
-    return false;
-}
-
-std::string FirstCode(const std::string& codes) { return codes.substr(0, codes.find(';')); }
-}  // namespace
+#include "platform/vcl/DBCheckBox.h"
 
 const TClassInfo& TFDbCheckBox::StaticClass() {
     static const TClassInfo info = [] {
@@ -30,14 +20,7 @@ TFDbCheckBox::TFDbCheckBox(TComponent* owner) : TFieldLinked<TBitCheckBox>(owner
     link_->OnDataChange = [this](TObject*) { DataChange(); };
     link_->OnActiveChange = [this](TObject*) { DataChange(); };
     link_->OnUpdateData = [this](TObject*) {
-        TField* f = Field();
-        if (!f) return;
-        if (State() == TCheckBoxState::cbGrayed)
-            f->Clear();
-        else if (f->DataType() == TFieldType::ftBoolean)
-            f->SetAsBoolean(Checked());
-        else
-            f->SetText(FirstCode(Checked() ? valueChecked_ : valueUnchecked_));
+        if (TField* f = Field()) StoreCodeState(*f, State(), valueChecked_, valueUnchecked_);
     };
 }
 
@@ -58,12 +41,7 @@ void TFDbCheckBox::SetAutoCaption(bool value) {
 
 TCheckBoxState TFDbCheckBox::StateOf(const TField* field) const {
     if (!field || field->IsNull()) return TCheckBoxState::cbUnchecked;
-    if (field->DataType() == TFieldType::ftBoolean)
-        return field->AsBoolean() ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked;
-    const std::string text = field->Text();
-    if (MatchesCode(valueChecked_, text)) return TCheckBoxState::cbChecked;
-    if (MatchesCode(valueUnchecked_, text)) return TCheckBoxState::cbUnchecked;
-    return TCheckBoxState::cbGrayed;
+    return CodeState(*field, valueChecked_, valueUnchecked_);
 }
 
 void TFDbCheckBox::DataChange() { SetState(StateOf(Field())); }

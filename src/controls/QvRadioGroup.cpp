@@ -100,7 +100,7 @@ void TQvRadioGroup::SetColumns(int columns) {
 
 void TQvRadioGroup::SetItemIndex(int index) {
     if (ComponentState().Contains(TComponentStateItem::csLoading) && buttons_.empty()) {
-        itemIndex_ = index;   // the items come later; UpdateButtons clamps
+        itemIndex_ = std::max(index, -1);   // the items come later; UpdateButtons clamps
         return;
     }
     index = std::clamp(index, -1, ButtonCount() - 1);

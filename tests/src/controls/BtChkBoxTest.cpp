@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Edit.h"
 #include "src/controls/BtChkBox.h"
+#include "tests/src/controls/CanvasOps.h"
 #include "tests/support/vcl/TestForm.h"
 #include "tests/support/vcl/UserInput.h"
 
@@ -24,12 +25,6 @@ struct TBoxWindow {
     }
 };
 
-std::vector<TCanvasOp> OpsOf(const TCanvas& canvas, TCanvasOp::Kind kind) {
-    std::vector<TCanvasOp> out;
-    for (const auto& op : canvas.Ops())
-        if (op.Op == kind) out.push_back(op);
-    return out;
-}
 }  // namespace
 
 TEST(BitCheckBox, ToggleGoesThroughTheStatesItMay) {

@@ -6,21 +6,16 @@
 #include "platform/classes/PropertyAccess.h"
 #include "src/controls/ControlClasses.h"
 #include "src/controls/FDBGrid.h"
+#include "src/controls/BtChkBox.h"
 #include "src/controls/FDbChkBox.h"
 #include "src/controls/OwnCaption.h"
 #include "src/controls/QVCheckBox.h"
 #include "src/controls/QvDBRadioGroup.h"
+#include "src/language/CodeConverter.h"
 #include "src/lib/LibRTTI.h"
+#include "tests/support/TempDir.h"
+#include "tests/src/controls/CanvasOps.h"
 #include "tests/support/vcl/TestForm.h"
-
-namespace {
-std::vector<TCanvasOp> OpsOf(const TCanvas& canvas, TCanvasOp::Kind kind) {
-    std::vector<TCanvasOp> out;
-    for (const auto& op : canvas.Ops())
-        if (op.Op == kind) out.push_back(op);
-    return out;
-}
-}  // namespace
 
 TEST(OwnCaption, TheCaptionMovesRightWithTheFontSize) {
     struct Case {
@@ -98,6 +93,42 @@ TEST(OwnCaption, ARadioButtonCentresItsCaptionAndGreysItWhenDisabled) {
         EXPECT_EQ(text.At, (TPoint{17, 3}));   // (17 - 11) / 2
         EXPECT_EQ(text.FontColor, enabled ? clNavy : clGrayText);
     }
+}
+
+TEST(OwnCaption, ABig5InterfaceShowsTheConvertedCaptionsInTheBig5Font) {
+    TempDir dir;
+    WriteBytes(dir.File("registry.ini"),
+               "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\nSysCodePage=936\n");
+    WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=950\nDBCodePage=936\n");
+    const ScopedEnv registry("VELMORA_REGISTRY", dir.File("registry.ini").c_str());
+
+    TFormPtr<TForm> form = MakeForm("frmOptions");
+    auto* rdg = new TQvRadioGroup(form.get());
+    rdg->SetName("rdgKind");
+    rdg->SetParent(form.get());
+    rdg->Items()->SetText("逐张\n统计");
+    rdg->SetItemIndex(1);
+    auto* chk = new TBitCheckBox(form.get());
+    chk->SetName("chkKeepOnAdd");
+    chk->SetParent(form.get());
+    chk->SetCaption("保存后继续(&N)");
+    TCodeConverter converter(form.get());
+    converter.ConvertForm(form.get(), false, false);
+
+    EXPECT_EQ(rdg->Buttons(0)->Caption(), "逐張");
+    EXPECT_EQ(rdg->Buttons(1)->Caption(), "統計");
+    EXPECT_EQ(rdg->ItemIndex(), 1);
+    EXPECT_EQ(rdg->Buttons(1)->Font()->Charset(), CHINESEBIG5_CHARSET);
+    EXPECT_EQ(chk->Font()->Charset(), CHINESEBIG5_CHARSET);
+    TCanvas box, button;
+    chk->PaintOn(box);
+    rdg->Buttons(1)->PaintOn(button);
+    for (const TCanvas* canvas : {&box, &button}) {
+        const TCanvasOp& text = OpsOf(*canvas, TCanvasOp::Kind::TextRect).back();
+        EXPECT_EQ(text.FontName, chk->Font()->Name());
+        EXPECT_NE(text.FontName, "MS Sans Serif");
+    }
+    EXPECT_EQ(OpsOf(box, TCanvasOp::Kind::TextRect).back().Text, "保存後繼續(N)");
 }
 
 TEST(ControlClasses, WindowDefinitionsCreateThemByNameAndSetTheirProperties) {
