@@ -66,11 +66,11 @@ TEST(OwnCaption, ACheckBoxWritesItsCaptionInItsOwnFont) {
         EXPECT_EQ(clear[0].Rect, Rect(c.rect.Left - 4, c.rect.Top - 4, c.rect.Right + 4, c.rect.Bottom + 4));
         EXPECT_EQ(clear[0].BrushColor, clAqua);
         EXPECT_EQ(clear[0].PenColor, clAqua);
-        const auto texts = canvas.Ops().back();
-        EXPECT_EQ(texts.Text, "区分大小写(C)");
-        EXPECT_EQ(texts.Rect, c.rect);
-        EXPECT_EQ(texts.At, c.at);
-        EXPECT_EQ(texts.FontName, "宋体");
+        const TCanvasOp text = canvas.Ops().back();
+        EXPECT_EQ(text.Text, "区分大小写(C)");
+        EXPECT_EQ(text.Rect, c.rect);
+        EXPECT_EQ(text.At, c.at);
+        EXPECT_EQ(text.FontName, "宋体");
     }
 }
 
@@ -124,7 +124,7 @@ TEST(OwnCaption, ABig5InterfaceShowsTheConvertedCaptionsInTheBig5Font) {
     chk->PaintOn(box);
     rdg->Buttons(1)->PaintOn(button);
     for (const TCanvas* canvas : {&box, &button}) {
-        const TCanvasOp& text = OpsOf(*canvas, TCanvasOp::Kind::TextRect).back();
+        const TCanvasOp text = OpsOf(*canvas, TCanvasOp::Kind::TextRect).back();
         EXPECT_EQ(text.FontName, chk->Font()->Name());
         EXPECT_NE(text.FontName, "MS Sans Serif");
     }
