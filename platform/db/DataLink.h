@@ -16,6 +16,8 @@
 //  - LayoutChanged: fields were added, moved, hidden or relabelled.
 // A grid shows BufferCount records: ActiveRecord is the current record's row in
 // that window, and SetActiveRecord(row) makes the fields read that row's record.
+// A record being inserted is a row of its own at its insert position (the rows
+// after it show the records from there on), so the grid shows it where it will go.
 #include <functional>
 #include <string>
 

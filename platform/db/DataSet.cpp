@@ -228,6 +228,7 @@ int TDataSet::RecordCount() const { return Active() ? InternalRecordCount() : 0;
 
 int TDataSet::RecNo() const noexcept {
     if (!Active()) return 0;
+    if (displayPosition_ >= 0) return displayPosition_ + 1;
     if (state_ == TDataSetState::dsInsert) return insertPosition_ + 1;
     return InternalRecordCount() == 0 ? 0 : cursor_ + 1;
 }
@@ -614,7 +615,7 @@ void TDataSet::EnableControls() {
 
 TBookmark TDataSet::GetBookmark() const {
     if (!Active() || InternalRecordCount() == 0) return 0;
-    return InternalBookmark(cursor_);
+    return InternalBookmark(ReadPosition());
 }
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const {
@@ -688,11 +689,14 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
 }
 
 std::string TDataSet::ControlTypeOf(std::string_view fieldName, std::vector<std::string>* params) const {
+    // Painting asks for every cell: only the matching line is split.
     for (int i = 0; i < controlType_->Count(); ++i) {
-        auto parts = SplitString(controlType_->Strings(i), ';');
-        if (parts.size() < 2 || !SameText(Trim(parts[0]), fieldName)) continue;
-        if (params) params->assign(parts.begin() + 2, parts.end());
-        return Trim(parts[1]);
+        const std::string_view line = controlType_->Strings(i);
+        const size_t nameEnd = line.find(';');
+        if (nameEnd == std::string_view::npos || !SameText(TrimView(line.substr(0, nameEnd)), fieldName)) continue;
+        auto parts = SplitString(line.substr(nameEnd + 1), ';');
+        if (params) params->assign(parts.begin() + 1, parts.end());
+        return Trim(parts[0]);
     }
     return {};
 }

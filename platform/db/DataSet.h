@@ -82,7 +82,8 @@ public:
     int MoveBy(int distance);
     bool Bof() const noexcept { return bof_; }
     bool Eof() const noexcept { return eof_; }
-    // 1-based position of the current record; 0 when there is none.
+    // 1-based position of the current record (of the record being read while a
+    // grid paints its rows, see SetDisplayPosition); 0 when there is none.
     int RecNo() const noexcept;
     void SetRecNo(int recNo);
     // Records held (fetched so far for a dataset that fetches in packets).
@@ -111,6 +112,7 @@ public:
     bool ControlsDisabled() const noexcept { return disableCount_ > 0; }
 
     // --- bookmarks and search ---
+    // The current record's bookmark (the read record's while a grid paints).
     TBookmark GetBookmark() const;
     void GotoBookmark(TBookmark bookmark);   // EDatabaseError when the record is gone
     bool BookmarkValid(TBookmark bookmark) const;
@@ -145,6 +147,8 @@ public:
     void SetDisplayPosition(int position) const noexcept { displayPosition_ = position; }
     // 0-based position of the current record (-1 when none).
     int CurrentPosition() const noexcept { return RecordCount() == 0 ? -1 : cursor_; }
+    // 0-based position the record being inserted will take (-1 when not inserting).
+    int InsertPosition() const noexcept { return state_ == TDataSetState::dsInsert ? insertPosition_ : -1; }
 
 protected:
     // --- what a derived class provides ---

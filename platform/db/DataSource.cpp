@@ -147,11 +147,20 @@ void TDataLink::SetBufferCount(int count) {
     UpdateWindow();
 }
 
+namespace {
+// Window positions count the record being inserted as a row at its insert position.
+bool Inserting(const TDataSet& ds) noexcept { return ds.InsertPosition() >= 0; }
+int WindowRows(const TDataSet& ds) noexcept { return ds.RecordCount() + (Inserting(ds) ? 1 : 0); }
+int WindowCurrent(const TDataSet& ds) noexcept {
+    return Inserting(ds) ? ds.InsertPosition() : std::max(ds.CurrentPosition(), 0);
+}
+}  // namespace
+
 void TDataLink::UpdateWindow() {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active()) return;
-    const int count = ds->RecordCount();
-    const int current = std::max(ds->CurrentPosition(), 0);
+    const int count = WindowRows(*ds);
+    const int current = WindowCurrent(*ds);
     first_ = std::clamp(first_, 0, std::max(count - bufferCount_, 0));
     if (current < first_) first_ = current;
     if (current >= first_ + bufferCount_) first_ = current - bufferCount_ + 1;
@@ -160,19 +169,25 @@ void TDataLink::UpdateWindow() {
 int TDataLink::ActiveRecord() const noexcept {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active()) return 0;
-    return std::max(ds->CurrentPosition(), 0) - first_;
+    return WindowCurrent(*ds) - first_;
 }
 
 void TDataLink::SetActiveRecord(int row) const {
     TDataSet* ds = DataSet();
     if (!ds) return;
-    ds->SetDisplayPosition(row < 0 || row == ActiveRecord() ? -1 : first_ + row);
+    if (row < 0 || row == ActiveRecord()) {
+        ds->SetDisplayPosition(-1);
+        return;
+    }
+    int position = first_ + row;
+    if (Inserting(*ds) && position > WindowCurrent(*ds)) --position;
+    ds->SetDisplayPosition(position);
 }
 
 int TDataLink::RecordCount() const noexcept {
     TDataSet* ds = DataSet();
     if (!ds || !ds->Active()) return 0;
-    return std::clamp(ds->RecordCount() - first_, 0, bufferCount_);
+    return std::clamp(WindowRows(*ds) - first_, 0, bufferCount_);
 }
 
 void TDataLink::DataEvent(TDataEvent event, TField* field) {

@@ -13,6 +13,25 @@ bool MatchesCode(const std::string& codes, const std::string& text) {
 std::string FirstCode(const std::string& codes) { return SplitString(codes, ';').front(); }
 }  // namespace
 
+TCheckBoxState CodeState(const TField& field, const std::string& valueChecked, const std::string& valueUnchecked) {
+    if (field.DataType() == TFieldType::ftBoolean)
+        return field.AsBoolean() ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked;
+    const std::string text = field.Text();
+    if (MatchesCode(valueChecked, text)) return TCheckBoxState::cbChecked;
+    if (MatchesCode(valueUnchecked, text)) return TCheckBoxState::cbUnchecked;
+    return TCheckBoxState::cbGrayed;
+}
+
+void StoreCodeState(TField& field, TCheckBoxState state, const std::string& valueChecked,
+                    const std::string& valueUnchecked) {
+    if (state == TCheckBoxState::cbGrayed)
+        field.Clear();
+    else if (field.DataType() == TFieldType::ftBoolean)
+        field.SetAsBoolean(state == TCheckBoxState::cbChecked);
+    else
+        field.SetText(FirstCode(state == TCheckBoxState::cbChecked ? valueChecked : valueUnchecked));
+}
+
 // ---- TDBCheckBox ----
 
 const TClassInfo& TDBCheckBox::StaticClass() {
@@ -31,14 +50,7 @@ TDBCheckBox::TDBCheckBox(TComponent* owner) : TFieldLinked<TCheckBox>(owner) {
     link_->OnDataChange = [this](TObject*) { DataChange(); };
     link_->OnActiveChange = [this](TObject*) { DataChange(); };
     link_->OnUpdateData = [this](TObject*) {
-        TField* f = Field();
-        if (!f) return;
-        if (State() == TCheckBoxState::cbGrayed)
-            f->Clear();
-        else if (f->DataType() == TFieldType::ftBoolean)
-            f->SetAsBoolean(Checked());
-        else
-            f->SetText(FirstCode(Checked() ? valueChecked_ : valueUnchecked_));
+        if (TField* f = Field()) StoreCodeState(*f, State(), valueChecked_, valueUnchecked_);
     };
 }
 
@@ -54,12 +66,7 @@ void TDBCheckBox::SetValueUnchecked(const std::string& v) {
 
 TCheckBoxState TDBCheckBox::StateOf(const TField* f) const {
     if (!f || f->IsNull()) return TCheckBoxState::cbGrayed;
-    if (f->DataType() == TFieldType::ftBoolean)
-        return f->AsBoolean() ? TCheckBoxState::cbChecked : TCheckBoxState::cbUnchecked;
-    const std::string text = f->Text();
-    if (MatchesCode(valueChecked_, text)) return TCheckBoxState::cbChecked;
-    if (MatchesCode(valueUnchecked_, text)) return TCheckBoxState::cbUnchecked;
-    return TCheckBoxState::cbGrayed;
+    return CodeState(*f, valueChecked_, valueUnchecked_);
 }
 
 void TDBCheckBox::DataChange() {

@@ -14,6 +14,15 @@
 #include "platform/vcl/CheckBox.h"
 #include "platform/vcl/DBControl.h"
 
+// The code rules every value-mapped check box shares. CodeState: the state of a
+// field that is not null (a boolean field its value; any other its edit text
+// matched, without regard to case, with the ";"-separated codes of valueChecked,
+// then of valueUnchecked; grayed without a match). StoreCodeState: grayed clears
+// the field, a boolean field gets the checked state, any other the first code.
+TCheckBoxState CodeState(const TField& field, const std::string& valueChecked, const std::string& valueUnchecked);
+void StoreCodeState(TField& field, TCheckBoxState state, const std::string& valueChecked,
+                    const std::string& valueUnchecked);
+
 class TDBCheckBox : public TFieldLinked<TCheckBox> {
     VELMORA_CLASS(TDBCheckBox)
 public:

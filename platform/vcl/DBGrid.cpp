@@ -148,7 +148,7 @@ void TwwDBGrid::SetSelectedField(TField* field) {
     if (it != fields_.end()) SetSelectedIndex(static_cast<int>(it - fields_.begin()));
 }
 
-int TwwDBGrid::ActiveRow() const { return link_->Active() && DataSet()->RecordCount() > 0 ? link_->ActiveRecord() : -1; }
+int TwwDBGrid::ActiveRow() const { return link_->Active() && link_->RecordCount() > 0 ? link_->ActiveRecord() : -1; }
 
 void TwwDBGrid::LinkActiveChanged() {
     LayoutFields();
@@ -245,6 +245,17 @@ void TwwDBGrid::MoveRecords(int distance) {
     if (!ds || !link_->Active() || distance == 0) return;
     if (EditorMode()) HideEditor(true);
     ds->MoveBy(distance);
+}
+
+void TwwDBGrid::GotoRow(int row) {
+    TDataSet* ds = DataSet();
+    if (!ds || !link_->Active() || row == ActiveRow()) return;
+    if (EditorMode()) HideEditor(true);
+    // By bookmark: settling a record being inserted may move the rows after it.
+    link_->SetActiveRecord(row);
+    const TBookmark target = ds->GetBookmark();
+    link_->SetActiveRecord(-1);
+    ds->GotoBookmark(target);
 }
 
 void TwwDBGrid::ShowCustomEditor() {
@@ -411,8 +422,8 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     int c, r;
     TDataSet* ds = DataSet();
     if (button == TMouseButton::mbLeft && ds && link_->Active() && MouseToCell(x, y, c, r) && r >= FixedRows()) {
-        const int distance = (r - FixedRows()) - ActiveRow();
-        MoveRecords(distance);
+        const bool sameRow = r - FixedRows() == ActiveRow();
+        if (!sameRow && r - FixedRows() < link_->RecordCount()) GotoRow(r - FixedRows());
         const bool onIndicator = IndicatorOffset() && c == 0;
         if (options_.Contains(TwwDBGridOption::dgMultiSelect) && (onIndicator || shift.Contains(TShiftStateItem::ssCtrl))) {
             if (IsSelected()) UnselectRecord();
@@ -423,7 +434,7 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         const int col = Col();
         TCustomGrid::MouseDown(button, shift, x, CellRect(c, FixedRows() + std::max(ActiveRow(), 0)).Top + 1);
         if (Col() != col && OnColEnter) OnColEnter(this);
-        if (sameCell && distance == 0) {
+        if (sameCell && sameRow) {
             if (SameText(ControlTypeOf(SelectedField()), "CheckBox")) ToggleCheckBox();
             else if (CustomEditorOf(SelectedField())) ShowCustomEditor();
         }
@@ -511,18 +522,30 @@ void TwwDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState sta
     const bool highlight = state.Contains(TGridDrawStateItem::gdSelected) &&
                            (!state.Contains(TGridDrawStateItem::gdFocused) ||
                             options_.Contains(TwwDBGridOption::dgRowSelect)) ;
-    bool selectedRecord = false;
-    if (!selected_.empty()) {
-        const TBookmark here = DataSet()->GetBookmark();
-        selectedRecord = std::find(selected_.begin(), selected_.end(), here) != selected_.end();
-    }
+    const bool selectedRecord = PaintedRecordSelected(dataRow);
     c.Font()->Assign(Font());
     c.Brush()->SetColor(Color());
     if (highlight || selectedRecord) {
         c.Brush()->SetColor(clHighlight);
         c.Font()->SetColor(clHighlightText);
     }
-    if (OnCalcCellColors) OnCalcCellColors(this, field, state, highlight || selectedRecord, c.Font(), c.Brush());
+    CalcCellColors(field, state, highlight || selectedRecord, c.Font(), c.Brush());
+    DrawDataCell(rect, field, state);
+}
+
+bool TwwDBGrid::PaintedRecordSelected(int dataRow) const {
+    // The record being inserted has no bookmark of its own yet.
+    if (selected_.empty() || (dataRow == link_->ActiveRecord() && DataSet()->State() == TDataSetState::dsInsert))
+        return false;
+    return std::find(selected_.begin(), selected_.end(), DataSet()->GetBookmark()) != selected_.end();
+}
+
+void TwwDBGrid::CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font, TBrush* brush) {
+    if (OnCalcCellColors) OnCalcCellColors(this, field, state, highlight, font, brush);
+}
+
+void TwwDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState) {
+    TCanvas& c = *Canvas();
     c.FillRect(rect);
     std::vector<std::string> params;
     if (SameText(ControlTypeOf(field, &params), "CheckBox")) {

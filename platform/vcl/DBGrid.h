@@ -114,8 +114,19 @@ public:
 protected:
     bool SelectCell(int col, int row) override;
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    // The colours of a data cell: font and brush hold the grid's (or, with
+    // `highlight`, the selection's) colours; the default raises OnCalcCellColors.
+    virtual void CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font, TBrush* brush);
+    // Draws a data cell's content over the canvas's colours: fills the cell and
+    // writes the field's display text, or draws the check box of a check-box column.
+    virtual void DrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
     // A check-box cell (the module's grid draws its own images).
     virtual void DrawCheckBoxCell(const TRect& rect, TCheckBoxState state);
+    // While painting: whether the record of data row `dataRow` is in SelectedList
+    // (the record being inserted never is).
+    bool PaintedRecordSelected(int dataRow) const;
+    // Hides the CustomEdit control shown over the current cell, if any.
+    void HideCustomEditor();
     std::string GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const std::string& value) override;
     bool CanEditShow() const override;
@@ -136,8 +147,8 @@ private:
     void SyncRows();
     void ToggleCheckBox();
     void ShowCustomEditor();
-    void HideCustomEditor();
     void MoveRecords(int distance);
+    void GotoRow(int row);
     TField* FieldAtCol(int col) const;
 
     std::unique_ptr<TwwGridDataLink> link_;

@@ -55,10 +55,11 @@ void ForFieldControls(TComponent* owner, std::string_view field, const Apply& ap
 }
 
 // Controls that show their own colours and take only the key colour. They are
-// known by class name: the value-mapped check box belongs to a layer above.
+// known by class name: the value-mapped check box and radio group belong to a layer above.
 bool KeepsItsColour(const TComponent* c) {
     const TClassInfo& cls = c->ClassType();
-    return cls.InheritsFrom("TwwDBComboBox") || cls.InheritsFrom("TDBRadioGroup") || cls.InheritsFrom("TFDbCheckBox");
+    return cls.InheritsFrom("TwwDBComboBox") || cls.InheritsFrom("TDBRadioGroup") ||
+           cls.InheritsFrom("TQvDBRadioGroup") || cls.InheritsFrom("TFDbCheckBox");
 }
 }  // namespace
 

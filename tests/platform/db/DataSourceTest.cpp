@@ -149,6 +149,36 @@ TEST_F(DataSourceTest, AGridWindowReadsRowsWithoutMovingTheCursor) {
     EXPECT_EQ(scrolls, 1);
 }
 
+TEST_F(DataSourceTest, ARecordBeingInsertedIsARowOfItsOwnWhereItGoes) {
+    TDataLink grid;
+    grid.SetDataSource(source);
+    grid.SetBufferCount(5);
+    ds->Open();
+    auto rows = [&] {
+        std::vector<std::string> out;
+        for (int row = 0; row < grid.RecordCount(); ++row) {
+            grid.SetActiveRecord(row);
+            out.push_back(ds->FieldByName("MB001")->AsString() + "#" + std::to_string(ds->RecNo()));
+        }
+        grid.SetActiveRecord(-1);
+        return out;
+    };
+    ds->Next();
+    ds->Insert();   // before the second record
+    EXPECT_EQ(grid.ActiveRecord(), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"K1#1", "#2", "K2#2", "K3#3"}));
+    ds->Cancel();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"K1#1", "K2#2", "K3#3"}));
+    ds->Append();
+    EXPECT_EQ(grid.ActiveRecord(), 3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"K1#1", "K2#2", "K3#3", "#4"}));
+
+    // A short window scrolls to show the new record.
+    grid.SetBufferCount(2);
+    EXPECT_EQ(grid.FirstRecord(), 2);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"K3#3", "#4"}));
+}
+
 TEST_F(DataSourceTest, DestroyingTheDataSetLeavesNoDanglingReferences) {
     FakeEdit edit(source, "MB001");
     ds->Open();

@@ -307,6 +307,41 @@ TEST(wwDBGrid, MultiSelectAndTitleButtons) {
     EXPECT_TRUE(w.grid->SelectedList().empty());
 }
 
+TEST(wwDBGrid, AnAppendedRecordIsARowBelowTheLastAndAClickAboveDropsIt) {
+    TGridWindow w;
+    w.form->Show();
+    w.grid->SetFocus();
+    w.cds->Last();
+    PressKey(*w.form, VK_DOWN);   // appends
+    ASSERT_EQ(w.cds->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(w.grid->RowCount(), 5);   // titles, three records and the new one
+    EXPECT_EQ(w.grid->Row(), 4);
+    TCanvas canvas;
+    w.grid->PaintOn(canvas);
+    const auto texts = canvas.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "three"), texts.end());   // still shown above it
+
+    Click(*w.grid, w.grid->CellRect(2, 1).Left + 2, w.grid->CellRect(2, 1).Top + 2);
+    EXPECT_EQ(w.cds->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(w.cds->RecordCount(), 3);
+    EXPECT_EQ(w.F("MB001")->AsString(), "K1");
+}
+
+TEST(wwDBGrid, OnlyTheSelectedRecordsArePaintedSelected) {
+    TGridWindow w;
+    w.form->Show();
+    w.cds->Next();
+    w.grid->SelectRecord();
+    w.cds->First();
+    TCanvas canvas;
+    w.grid->PaintOn(canvas);
+    std::vector<std::string> highlighted;
+    for (const auto& op : canvas.Ops())
+        if (op.Op == TCanvasOp::Kind::TextRect && op.BrushColor == clHighlight) highlighted.push_back(op.Text);
+    // Every text cell of the selected record (the focused current cell is not highlighted).
+    EXPECT_EQ(highlighted, (std::vector<std::string>{"K2", "two", "汇总"}));
+}
+
 TEST(wwDBGrid, DeletingAsksFirst) {
     TGridWindow w;
     w.form->Show();
