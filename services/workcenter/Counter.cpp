@@ -26,7 +26,8 @@ Variant TCounter::GetCounter(const std::string& name, const Variant& values, con
 
     if (SameText(name, "SimpleSQL")) {
         if (Trim(database).empty()) database = Item(values, 2).AsString();
-        return server().Call("SimpleSQL", Item(values, 0), Item(values, 1), database, Item(values, 3));
+        return server().Call("SimpleSQL", Item(values, 0), Item(values, 1), database, Item(values, 3),
+                             Item(values, 4));
     }
     if (SameText(name, "TransactionSQL")) return server().Call("TransactionSQL", Item(values, 0), Item(values, 1));
     if (SameText(name, "GetUserDefine"))
