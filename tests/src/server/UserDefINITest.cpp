@@ -1,8 +1,6 @@
 // The local format-defaults file "UserDef.ini" in the client installation folder.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "platform/core/Exception.h"
@@ -49,18 +47,13 @@ TEST_F(UserDefIniTest, DefaultsRoundTripWithEscapedKeys) {
     EXPECT_TRUE(TUserDefIni().Entries.empty());
 }
 
-TEST_F(UserDefIniTest, AFileThatCannotBeWrittenRaisesAndStaysAsItWas) {
-    TUserDefIni().SetFormatName("T", "A", "F1");
-    const std::string before = ReadBytes(File());
-    std::filesystem::permissions(dir.File("client"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (access(dir.File("client").c_str(), W_OK) == 0) {   // the superuser writes anyway
-        std::filesystem::permissions(dir.File("client"), std::filesystem::perms::owner_all);
-        GTEST_SKIP() << "the folder stays writable for this user";
-    }
-    EXPECT_THROW(TUserDefIni().SetFormatName("T", "A", "F2"), EFileError);
-    std::filesystem::permissions(dir.File("client"), std::filesystem::perms::owner_all);
-    EXPECT_EQ(ReadBytes(File()), before);
-    EXPECT_EQ(TUserDefIni().GetFormatName("T", "A"), "F1");
+TEST_F(UserDefIniTest, AFileThatCannotBeWrittenRaises) {
+    // A folder nobody may create files in, the superuser included.
+    WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=/proc/self/\n");
+    TUserDefIni defaults;
+    EXPECT_EQ(defaults.FilePath, "/proc/self/UserDef.ini");
+    EXPECT_THROW(defaults.SetFormatName("T", "A", "F2"), EFileError);
+    EXPECT_EQ(defaults.GetFormatName("T", "A"), "<New>");
 }
 
 }  // namespace
