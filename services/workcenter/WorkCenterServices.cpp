@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/db/SocketConnection.h"
 #include "services/appserver/AppServer.h"
 #include "services/workcenter/AccountTree.h"
-#include "platform/db/SocketConnection.h"
 #include "services/workcenter/Connector.h"
 #include "services/workcenter/DocumentStore.h"
 #include "services/workcenter/WorkCenter.h"

@@ -10,11 +10,11 @@
 #include "platform/db/NumberFormat.h"
 #include "src/data/KnlBase.h"
 #include "src/data/KnlRadical.h"
-#include "src/data/KnlXML.h"
 #include "src/lib/LibRTTI.h"
 #include "src/lib/LibStrs.h"
 #include "src/lib/LibSys.h"
 #include "src/server/Brokers.h"
+#include "src/server/UserSettings.h"
 
 const TClassInfo& TCurrencySetting::StaticClass() {
     static const TClassInfo info("TCurrencySetting", &TPersistent::StaticClass());
@@ -214,7 +214,7 @@ void TdmBase::SetDetailSelect(const std::string& text) {
 
     std::string columns = ReplaceAll(Trim(upper.substr(0, from)), " AS ", " ", false);
     CutToken(columns, ",");
-    detailColumns_ = columns;
+    detailColumns_ = Trim(columns);
 
     // Upper-casing keeps every byte's position, so the join is cut from the
     // original text with the positions found in the upper-cased one.
@@ -321,29 +321,12 @@ void TdmBase::ShowAuditFields(bool show) {
 // ---- number settings ----
 
 void TdmBase::LoadNumberSettings() {
-    if (!Brokers) return;
-    try {
-        const Variant answer = Brokers->CallCounter(
-            "GetUserDefine",
-            Variant::ArrayOf({Brokers->CompanyID, Brokers->UserID, Brokers->ProgramID, "NumberFieldsSetting"}));
-        const std::string text = answer.IsClear() ? std::string() : answer.AsString();
-        if (text.empty()) return;
-        const TXmlDocument document = LoadXMLText(text);
-        const TXmlNode root = document.DocumentElement();
-        if (!root) return;
-        auto read = [&root](const char* name) {
-            const TXmlNode node = root.ChildElement(name);
-            return !node || SameText(node.Text(), "True");
-        };
-        const bool quantityAutoZero = read("QuantityFieldAutoZero"), quantityThousand = read("QuantityFieldThousand");
-        const bool moneyAutoZero = read("MoneyFieldAutoZero"), moneyThousand = read("MoneyFieldThousand");
-        QuantityFieldAutoZero = quantityAutoZero;
-        QuantityFieldThousand = quantityThousand;
-        MoneyFieldAutoZero = moneyAutoZero;
-        MoneyFieldThousand = moneyThousand;
-    } catch (const Exception&) {
-        // The settings stay as they were.
-    }
+    TNumberFieldsSetting setting;
+    if (!Brokers || !ReadNumberFieldsSetting(*Brokers, setting)) return;
+    QuantityFieldAutoZero = setting.QuantityFieldAutoZero;
+    QuantityFieldThousand = setting.QuantityFieldThousand;
+    MoneyFieldAutoZero = setting.MoneyFieldAutoZero;
+    MoneyFieldThousand = setting.MoneyFieldThousand;
 }
 
 int TdmBase::QuantityDecimals(const std::string& fieldName) {

@@ -11,6 +11,7 @@
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/PageControl.h"
+#include "src/data/KnlXML.h"
 #include "src/language/CodeConverter.h"
 #include "src/lib/LibRTTI.h"
 #include "src/lib/LibStrs.h"
@@ -67,8 +68,8 @@ std::unique_ptr<TMT_Doc> TMT_Doc::CreateFromText(const std::string& text) {
 }
 
 void TMT_Doc::Load(const std::string& text) {
-    TXmlDocument loaded;
-    if (!loaded.LoadXml(text)) throw EXmlError("The settings document cannot be read: " + loaded.Reason());
+    TXmlDocument loaded = LoadXMLText(text);
+    if (loaded.ErrorCode() != 0) throw EXmlError("The settings document cannot be read: " + loaded.Reason());
     TXmlNode root = loaded.DocumentElement();
     if (!root) throw EXmlError("The settings document has no document element");
     TXmlNode components = root.ChildElement("Components");
