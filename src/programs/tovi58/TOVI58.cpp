@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include "platform/db/Fields.h"
+#include "src/controls/ControlClasses.h"
 #include "src/host/DLLFunc.h"
 #include "src/language/FixWideCharCodepage.h"
 #include "src/lib/LibSys.h"
@@ -11,8 +12,9 @@
 namespace {
 
 __attribute__((constructor)) void ModuleStartUp() {
-    // Stored window and data-module definitions name these field classes.
+    // Stored window and data-module definitions name these field and control classes.
     RegisterFieldClasses();
+    RegisterControlClasses();
     // Big5 pairs outside the standard table must survive conversions on a 950 system.
     SwitchWideCharFixOn(SystemCodePage());
     Dl_info info{};
@@ -21,6 +23,7 @@ __attribute__((constructor)) void ModuleStartUp() {
 
 __attribute__((destructor)) void ModuleShutDown() {
     SwitchWideCharFixOff();
+    UnregisterControlClasses();
     UnregisterFieldClasses();
 }
 
