@@ -6,7 +6,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/vcl/Dialogs.h"
+#include "src/controls/Attach.h"
 #include "platform/vcl/WinControl.h"
 
 const TTypeInfo& DBLabelPosType() {
@@ -30,16 +30,7 @@ const TClassInfo& TDBLabel::StaticClass() {
 TDBLabel::TDBLabel(TComponent* owner) : TLabel(owner) { SetCaption("挂靠标签"); }
 
 void TDBLabel::SetFocusControl(TWinControl* control) {
-    if (control) {
-        if (TWinControl* parent = Parent())
-            for (int i = 0; i < parent->ComponentCount(); ++i) {
-                auto* other = dynamic_cast<TDBLabel*>(parent->Components(i));
-                if (!other || other->FocusControl() != control) continue;
-                if (other != this)
-                    MessageDlg("不能同时有两个 DBLabel 指到同一个 Control.", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-                return;
-            }
-    }
+    if (AttachmentRefused(*this, control, &TDBLabel::FocusControl, "不能同时有两个 DBLabel 指到同一个 Control.")) return;
     TLabel::SetFocusControl(control);
     Attach();
 }

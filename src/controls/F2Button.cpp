@@ -1,8 +1,8 @@
 #include "src/controls/F2Button.h"
 
 #include "platform/vcl/Application.h"
-#include "platform/vcl/Dialogs.h"
 #include "platform/vcl/WinControl.h"
+#include "src/controls/Attach.h"
 
 bool RequestLookupF2(TWinControl* control) {
     if (!control) return false;
@@ -32,16 +32,7 @@ TF2Button::TF2Button(TComponent* owner) : TGSpeedButton(owner) {
 }
 
 void TF2Button::SetF2Control(TWinControl* control) {
-    if (control) {
-        if (TWinControl* parent = Parent())
-            for (int i = 0; i < parent->ComponentCount(); ++i) {
-                auto* other = dynamic_cast<TF2Button*>(parent->Components(i));
-                if (!other || other->f2Control_ != control) continue;
-                if (other != this)
-                    MessageDlg("不能同时有两个 F2Button 指到同一个 Edit.", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
-                return;
-            }
-    }
+    if (AttachmentRefused(*this, control, &TF2Button::F2Control, "不能同时有两个 F2Button 指到同一个 Edit.")) return;
     if (f2Control_) RemoveFreeNotification(f2Control_);
     f2Control_ = control;
     if (!control) return;

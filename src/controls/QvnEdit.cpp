@@ -41,31 +41,41 @@ void TLabelledControl<Base>::SetLabelSpacing(int spacing) {
 template <typename Base>
 void TLabelledControl<Base>::SetBounds(int left, int top, int width, int height) {
     Base::SetBounds(left, top, width, height);
-    PlaceLabel();
+    PlaceCompanions();
 }
 
 template <typename Base>
 void TLabelledControl<Base>::SetParent(TWinControl* parent) {
     Base::SetParent(parent);
-    if (label_) label_->SetParent(parent);
+    ForEachCompanion([parent](TControl* c) { c->SetParent(parent); });
 }
 
 template <typename Base>
 void TLabelledControl<Base>::SetVisible(bool visible) {
     Base::SetVisible(visible);
-    if (label_) label_->SetVisible(visible);
+    ForEachCompanion([visible](TControl* c) { c->SetVisible(visible); });
 }
 
 template <typename Base>
 void TLabelledControl<Base>::SetEnabled(bool enabled) {
     Base::SetEnabled(enabled);
-    if (label_) label_->SetEnabled(enabled);
+    ForEachCompanion([enabled](TControl* c) { c->SetEnabled(enabled); });
 }
 
 template <typename Base>
 void TLabelledControl<Base>::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == label_) label_ = nullptr;
     Base::Notification(component, operation);
+}
+
+template <typename Base>
+void TLabelledControl<Base>::ForEachCompanion(const std::function<void(TControl*)>& f) const {
+    if (label_) f(label_);
+}
+
+template <typename Base>
+void TLabelledControl<Base>::PlaceCompanions() {
+    PlaceLabel();
 }
 
 template <typename Base>
@@ -163,29 +173,19 @@ void TQvBtnDBEdit::LookupRequest() {
     RequestLookupF2(this);
 }
 
-void TQvBtnDBEdit::SetBounds(int left, int top, int width, int height) {
-    TQvDBEdit::SetBounds(left, top, width, height);
-    PlaceButton();
-}
-
-void TQvBtnDBEdit::SetParent(TWinControl* parent) {
-    TQvDBEdit::SetParent(parent);
-    if (button_) button_->SetParent(parent);
-}
-
-void TQvBtnDBEdit::SetVisible(bool visible) {
-    TQvDBEdit::SetVisible(visible);
-    if (button_) button_->SetVisible(visible);
-}
-
-void TQvBtnDBEdit::SetEnabled(bool enabled) {
-    TQvDBEdit::SetEnabled(enabled);
-    if (button_) button_->SetEnabled(enabled);
-}
-
 void TQvBtnDBEdit::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == button_) button_ = nullptr;
     TQvDBEdit::Notification(component, operation);
+}
+
+void TQvBtnDBEdit::ForEachCompanion(const std::function<void(TControl*)>& f) const {
+    TQvDBEdit::ForEachCompanion(f);
+    if (button_) f(button_);
+}
+
+void TQvBtnDBEdit::PlaceCompanions() {
+    TQvDBEdit::PlaceCompanions();
+    PlaceButton();
 }
 
 void TQvBtnDBEdit::PlaceButton() {

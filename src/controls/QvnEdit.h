@@ -23,6 +23,7 @@
 // pixels right of it, following its parent, enabled state and visibility. A
 // click on it calls OnDialog when assigned; otherwise it focuses the edit and
 // asks the edit's window for the F2 lookup (message 1034).
+#include <functional>
 #include <string>
 
 #include "platform/vcl/ComboBox.h"
@@ -50,6 +51,7 @@ public:
     // Negative values are ignored.
     void SetLabelSpacing(int spacing);
 
+    // The companions (label, button) follow these.
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(TWinControl* parent) override;
     void SetVisible(bool visible) override;
@@ -57,6 +59,10 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // Runs `f` on each control that goes along with this one (here the label).
+    virtual void ForEachCompanion(const std::function<void(TControl*)>& f) const;
+    // Places the companions beside the control (here the label).
+    virtual void PlaceCompanions();
 
 private:
     void PlaceLabel();
@@ -90,13 +96,10 @@ public:
     // The button's click: OnDialog, or focus and the F2 lookup message.
     void LookupRequest();
 
-    void SetBounds(int left, int top, int width, int height) override;
-    void SetParent(TWinControl* parent) override;
-    void SetVisible(bool visible) override;
-    void SetEnabled(bool enabled) override;
-
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    void ForEachCompanion(const std::function<void(TControl*)>& f) const override;
+    void PlaceCompanions() override;
 
 private:
     void PlaceButton();

@@ -101,14 +101,17 @@ void TQVForm::FormCreate(TObject*) {
     const bool english = UICodePage() == "437";
     for (int i = 0; i < ComponentCount(); ++i) {
         TComponent* c = Components(i);
-        // The control takes whatever input method the user has active.
-        if (HasProperty(c, "ImeName")) SetPropValue(c, "ImeName", "");
+        ClearImeName(c);
         if (english && HasProperty(c, "Font")) {
             SetPropValueByPath(c, "Font.Charset", 134);
             SetPropValueByPath(c, "Font.Name", "Tahoma");
         }
         GiveDisabledImages(c);
     }
+}
+
+void TQVForm::ClearImeName(TComponent* component) {
+    if (HasProperty(component, "ImeName")) SetPropValue(component, "ImeName", "");
 }
 
 void TQVForm::FormShow(TObject*) {

@@ -78,6 +78,11 @@ public:
     uint8_t UIConvertMode() const;
     uint8_t DBConvertMode() const;
 
+protected:
+    // Lets the component use whatever input method the user has active,
+    // instead of the one named in the window's definition.
+    static void ClearImeName(TComponent* component);
+
 private:
     // Applies the language files of the classes from `object`'s class up to,
     // not including, the plain window class, or TQVForm too when `stopAtQVForm`.

@@ -182,8 +182,7 @@ void TfrmRadical::FormCreate(TObject* sender) {
     if (!IsHosted()) StartStandAlone();
     Application()->SetHintPause(100);
     Application()->SetHintHidePause(500000);
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (HasProperty(Components(i), "ImeName")) SetPropValue(Components(i), "ImeName", "");
+    for (int i = 0; i < ComponentCount(); ++i) ClearImeName(Components(i));
     lookupState_ = 0;
 }
 
