@@ -37,17 +37,17 @@ void TDBLabel::SetFocusControl(TWinControl* control) {
 
 void TDBLabel::SetPos(TDBLabelPos pos) {
     pos_ = pos;
-    Attach();
+    Place();
 }
 
 void TDBLabel::SetGap(uint8_t gap) {
     gap_ = gap;
-    Attach();
+    Place();
 }
 
 void TDBLabel::SetAutoAlign(bool value) {
     autoAlign_ = value;
-    Attach();
+    Place();
 }
 
 void TDBLabel::SetAutoCaption(bool value) {
@@ -64,7 +64,12 @@ void TDBLabel::Attach() {
             if (TField* field = source->DataSet()->FindField(GetPropValue(control, "DataField").AsString()))
                 SetCaption(field->DisplayLabel());
     }
-    if (!autoAlign_) return;
+    Place();
+}
+
+void TDBLabel::Place() {
+    TWinControl* control = FocusControl();
+    if (!control || !autoAlign_) return;
     // Beside the control, the label's middle at the control's middle unless both
     // are equally tall.
     const int besideTop = Height() == control->Height()

@@ -1,10 +1,10 @@
 #pragma once
 // `TDBLabel`: a label that attaches itself to a control (FocusControl). With
 // AutoCaption it takes the display label of the control's field (the control's
-// "DataSource" dataset and "DataField"); with AutoAlign it places itself beside
-// the control by Pos and Gap, never at a negative position. It places itself
-// when it attaches and when Pos, Gap, AutoAlign or AutoCaption is set; it does
-// not follow the control when that moves later.
+// "DataSource" dataset and "DataField") when it attaches and when AutoCaption
+// is set; with AutoAlign it places itself beside the control by Pos and Gap,
+// never at a negative position, when it attaches and when Pos, Gap, AutoAlign
+// or AutoCaption is set. It does not follow the control when that moves later.
 //
 // Among the components owned by the label's parent, only one TDBLabel may point
 // to a control: a second one is refused with the error dialog
@@ -35,8 +35,10 @@ public:
     void SetAutoCaption(bool value);
 
 private:
-    // Takes the field's display label and places the label, as the settings say.
+    // Takes the field's display label, then places the label.
     void Attach();
+    // Places the label beside its control, as Pos and Gap say.
+    void Place();
     TDBLabelPos pos_ = TDBLabelPos::psLeft;
     uint8_t gap_ = 4;
     bool autoAlign_ = true;
