@@ -243,6 +243,31 @@ TEST_F(MainDataTest, TheWindowDecidesPostsAndHearsOfScrolls) {
     EXPECT_EQ(window->RightsUpdates, before + 1);
 }
 
+TEST_F(MainDataTest, AuditDatesShowWithTheirTimeOfDay) {
+    Connect();
+    dm->DateFormatType = 1;
+    dm->DateSeparator = "/";
+    dm->cdsMain->Edit();
+    SetFieldValue(Main("MODI_DATE"), "20240305", false);
+    EXPECT_EQ(Main("MODI_DATE")->DisplayText(), "2024/03/05 00:00:00:000");
+    EXPECT_EQ(Main("MODI_DATE")->DisplayLabel(), "更改日期");
+    dm->cdsMain->Cancel();
+
+    dm->Free();
+    dm = nullptr;
+    EXPECT_EQ(window->FindComponent("dmTest"), nullptr) << "the window no longer owns it";
+}
+
+TEST_F(MainDataTest, DestroyClosesTheDatasetsAndTheConnection) {
+    Connect();
+    dm->CurrencyFieldMap.Add("CUR||cdtMoney=cdsMain:AMT");
+    dm->DataModuleDestroy(dm);
+    EXPECT_FALSE(dm->cdsMain->Active());
+    EXPECT_FALSE(dm->cdsSaveCondition->Active());
+    EXPECT_FALSE(dm->MIDAS->Connected());
+    EXPECT_EQ(dm->CurrencyFieldMap.Count(), 0);
+}
+
 TEST_F(MainDataTest, TodayFallsBackToTheLocalDate) {
     Connect();
     server->Today = Variant();
