@@ -45,17 +45,16 @@ double Median(int runs, const std::function<void()>& f) {
 
 constexpr const char* kDatabase = "BENCH";
 
+// The records, made by the database itself in one statement.
 void Fill(TStorage& db, int records) {
     TTransaction tx(db);
     db.Execute("DELETE FROM AJSMB");
-    for (int i = 0; i < records; ++i) {
-        char code[8];
-        std::snprintf(code, sizeof code, "%04d", i % 10000);
-        db.Execute("INSERT INTO AJSMB (MB001, MB002, MB003, MB048, MB021, MB018, MB022, MB019, MB020, MB034, MB006, "
-                   "MB035, MB012, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES (?, ?, '9101', '1', 'Y', '123', "
-                   "'12', ?, '1', '2', '660201', '2', '2202', 'DEMO', 'DS', 'ADMIN', '20240105', 1)",
-                   {"B" + std::to_string(i / 10000), code, "备注 " + std::to_string(i)});
-    }
+    db.Execute("INSERT INTO AJSMB (MB001, MB002, MB003, MB048, MB021, MB018, MB022, MB019, MB020, MB034, MB006, MB035, "
+               "MB012, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) "
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+               "SELECT 'B' || (i / 10000), substr('000' || (i % 10000), -4), '9101', '1', 'Y', '123', '12', "
+               "'摘要 ' || i, '1', '2', '660201', '2', '2202', 'DEMO', 'DS', 'ADMIN', '20240105', 1 FROM n",
+               {records});
     tx.Commit();
 }
 

@@ -1,6 +1,5 @@
 #include "src/data/BaseCD.h"
 
-#include <charconv>
 #include <optional>
 #include <set>
 
@@ -62,13 +61,6 @@ template <typename T>
 T* Named(T* component, const char* name) {
     component->SetName(name);
     return component;
-}
-
-int IntDef(std::string_view text, int def) {
-    const std::string_view t = TrimView(text);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return (!t.empty() && ec == std::errc() && end == t.data() + t.size()) ? value : def;
 }
 
 bool IsWordDelimiter(char c) {
@@ -244,7 +236,9 @@ bool TdmBase::BeforeSaveCheck() { return true; }
 // ---- opening ----
 
 bool TdmBase::OpenMainData() {
-    cdsMain->SetPacketRecords(Brokers ? Brokers->GetMaxRecord() : 20);
+    // A server that names no packet size (0) would leave the window without
+    // records for good: the dataset then keeps its own packet size.
+    if (const int packet = Brokers ? Brokers->GetMaxRecord() : 0; packet != 0) cdsMain->SetPacketRecords(packet);
     const TStringList& serverData = ServerData();
     MainTable = serverData.Values("M11_TABLE");
     SetKeyFields(serverData.Values("M11_KEY"));
@@ -339,11 +333,11 @@ void TdmBase::LoadNumberSettings() {
 int TdmBase::QuantityDecimals(const std::string& fieldName) {
     if (ContainsWord(QuantityFields, fieldName)) {
         if (QuantityDigits.empty() && Brokers) QuantityDigits = Brokers->GetSysParam("SYS068");
-        return IntDef(QuantityDigits, 3);
+        return static_cast<int>(StrToIntDef(QuantityDigits, 3));
     }
     for (int i = 0; i < DigitFieldMap.Count(); ++i) {
         const std::string_view line = DigitFieldMap.Strings(i);
-        if (ContainsWord(LineValuePart(line), fieldName)) return IntDef(LineNamePart(line), -1);
+        if (ContainsWord(LineValuePart(line), fieldName)) return static_cast<int>(StrToIntDef(LineNamePart(line), -1));
     }
     return -2;
 }
@@ -394,10 +388,10 @@ int TdmBase::CurrencyDigits(const std::string& currencyCode, TCurrencyDigitType 
             auto setting = std::make_unique<TCurrencySetting>();
             const int low = row.LowBound();
             setting->CurrencyCode = row[low].AsString();
-            setting->PriceDigits = IntDef(row[low + 1].AsString(), 0);
-            setting->MoneyDigits = IntDef(row[low + 2].AsString(), 0);
-            setting->UnitCostDigits = IntDef(row[low + 3].AsString(), 0);
-            setting->CostsAmountDigits = IntDef(row[low + 4].AsString(), 0);
+            setting->PriceDigits = static_cast<int>(StrToIntDef(row[low + 1].AsString(), 0));
+            setting->MoneyDigits = static_cast<int>(StrToIntDef(row[low + 2].AsString(), 0));
+            setting->UnitCostDigits = static_cast<int>(StrToIntDef(row[low + 3].AsString(), 0));
+            setting->CostsAmountDigits = static_cast<int>(StrToIntDef(row[low + 4].AsString(), 0));
             const std::string code = setting->CurrencyCode;
             currencyCache_.insert_or_assign(code, std::move(setting));
         }
@@ -540,8 +534,8 @@ void TdmBase::NumberFieldSetText(TField* sender, const std::string& text) {
         const std::string precision = NumberPrecision.Values(sender->FieldName());
         if (!precision.empty()) {
             std::string scaleText = precision;
-            const int p = IntDef(CutToken(scaleText, "."), 0);
-            const int s = IntDef(scaleText, 0);
+            const int p = static_cast<int>(StrToIntDef(CutToken(scaleText, "."), 0));
+            const int s = static_cast<int>(StrToIntDef(scaleText, 0));
             if (p - s > 0) {
                 const int fraction = digits < 0 ? s : std::min(digits, s);
                 std::string limit(static_cast<size_t>(p - s), '9');

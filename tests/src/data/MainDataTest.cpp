@@ -129,6 +129,23 @@ TEST_F(MainDataTest, PacketsFollowTheScrollPastTheEnd) {
     EXPECT_EQ(main->RecordCount(), 100);
 }
 
+TEST_F(MainDataTest, PacketSizesFromTheServerData) {
+    const struct {
+        const char* line;   // MAX_RECORD line of the server data
+        int packet;
+    } cases[] = {{"MAX_RECORD=25", 25}, {"MAX_RECORD=-1", -1}, {"MAX_RECORD=0", 20}, {"", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        server->ServerData = std::string("M11_TABLE=AJSMB\r\n") + c.line + "\r\n";
+        dm->cdsMain->Close();
+        dm->cdsMain->SetPacketRecords(20);
+        ServeMain(Rows(60));
+        ASSERT_TRUE(dm->ConnectServer());
+        EXPECT_EQ(dm->cdsMain->PacketRecords(), c.packet);
+        EXPECT_EQ(dm->cdsMain->RecordCount(), c.packet < 0 ? 60 : c.packet);
+    }
+}
+
 TEST_F(MainDataTest, NewRecordsAreStampedAndGetEmptyTextsAndZeros) {
     Connect();
     FixedClock clock(EncodeDate(2030, 1, 1));   // the stamp takes the server's date, not this one
