@@ -258,6 +258,8 @@ bool TdmBase::OpenMainData() {
     return cdsMain->Active();
 }
 
+void TdmBase::OpenOtherDatasets() { OpenClosedDataSets(cdsMainColor); }
+
 void TdmBase::cdsMainBeforeOpen(TDataSet*) {}
 
 void TdmBase::cdsMainAfterOpen(TDataSet*) {

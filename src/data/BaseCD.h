@@ -124,6 +124,9 @@ public:
     virtual bool BeforeSaveCheck();    // true here
 
     bool OpenMainData() override;
+    // The other datasets but cdsMainColor, which OpenMainData tried already
+    // (a server without colour rules is no error).
+    void OpenOtherDatasets() override;
     // Audit fields of cdsMain visible and read-only (or hidden and editable).
     virtual void ShowAuditFields(bool show);
 

@@ -3,6 +3,7 @@
 // the audit stamp, saving, and the window's hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/DateTime.h"
@@ -77,6 +78,15 @@ TEST_F(MainDataTest, ConnectAnswersFalseWhenTheServerRefusesOrIsNotConfigured) {
     EXPECT_FALSE(dm->ConnectServer()) << "no server address";
     EXPECT_TRUE(server->Log.empty());
     EXPECT_FALSE(dm->MIDAS->Connected());
+}
+
+TEST_F(MainDataTest, AServerWithoutColourRulesIsNoError) {
+    ServeMain(Rows(2));
+    server->FailingProvider = "pvdColor";
+    EXPECT_TRUE(dm->ConnectServer());
+    EXPECT_FALSE(dm->cdsMainColor->Active());
+    EXPECT_TRUE(dm->cdsSaveCondition->Active()) << "the other datasets open all the same";
+    EXPECT_EQ(std::count(server->Log.begin(), server->Log.end(), "GetRecords pvdColor"), 1) << "tried once";
 }
 
 TEST_F(MainDataTest, OtherAddressesConnectThroughTheWorkCentersConnector) {
