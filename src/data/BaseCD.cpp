@@ -1,6 +1,5 @@
 #include "src/data/BaseCD.h"
 
-#include <charconv>
 #include <optional>
 #include <set>
 
@@ -64,32 +63,30 @@ T* Named(T* component, const char* name) {
     return component;
 }
 
-int IntDef(std::string_view text, int def) {
-    const std::string_view t = TrimView(text);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    return (!t.empty() && ec == std::errc() && end == t.data() + t.size()) ? value : def;
-}
-
 bool IsWordDelimiter(char c) {
     return c == ' ' || c == '\r' || c == '\n' || c == ',' || c == ':' || c == ';';
 }
 
 // True when `word` occurs in `text` delimited by the text's ends, blanks, line
-// breaks, ",", ":" or ";" (names compared without regard to case).
+// breaks, ",", ":" or ";" (names compared without regard to case). Display
+// handlers ask this for every cell they paint, so it allocates nothing.
 bool ContainsWord(std::string_view text, std::string_view word) {
-    if (word.empty()) return false;
-    const std::string upperText = UpperCase(text), upperWord = UpperCase(word);
-    for (size_t at = upperText.find(upperWord); at != std::string::npos; at = upperText.find(upperWord, at + 1)) {
-        const size_t end = at + upperWord.size();
-        if ((at == 0 || IsWordDelimiter(upperText[at - 1])) && (end == upperText.size() || IsWordDelimiter(upperText[end])))
-            return true;
+    if (word.empty() || word.size() > text.size()) return false;
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        if ((at > 0 && !IsWordDelimiter(text[at - 1])) || !SameText(text.substr(at, word.size()), word)) continue;
+        const size_t end = at + word.size();
+        if (end == text.size() || IsWordDelimiter(text[end])) return true;
     }
     return false;
 }
 
-// The name part of a list line ("name=value").
-std::string LineName(const TStringList& list, int i) { return list.Names(i); }
+// The name and the value of a list line ("name=value"), without copies.
+std::string_view LineNamePart(std::string_view line) { return line.substr(0, line.find('=')); }
+std::string_view LineValuePart(std::string_view line) {
+    const size_t equal = line.find('=');
+    return equal == std::string_view::npos ? std::string_view() : line.substr(equal + 1);
+}
+
 
 bool IsNumericField(const TField* field) { return dynamic_cast<const TNumericField*>(field) != nullptr; }
 
@@ -155,7 +152,9 @@ const TStringList& TdmBase::ServerData() const {
     return Brokers ? Brokers->ServerData : none;
 }
 
-TField* TdmBase::ModuleField(const std::string& name) const {
+TField* TdmBase::ModuleField(std::string_view name, const TDataSet* first) const {
+    if (first)
+        if (TField* field = first->FindField(name)) return field;
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* dataSet = dynamic_cast<TDataSet*>(Components(i)))
             if (TField* field = dataSet->FindField(name)) return field;
@@ -237,7 +236,9 @@ bool TdmBase::BeforeSaveCheck() { return true; }
 // ---- opening ----
 
 bool TdmBase::OpenMainData() {
-    cdsMain->SetPacketRecords(Brokers ? Brokers->GetMaxRecord() : 20);
+    // A server that names no packet size (0) would leave the window without
+    // records for good: the dataset then keeps its own packet size.
+    if (const int packet = Brokers ? Brokers->GetMaxRecord() : 0; packet != 0) cdsMain->SetPacketRecords(packet);
     const TStringList& serverData = ServerData();
     MainTable = serverData.Values("M11_TABLE");
     SetKeyFields(serverData.Values("M11_KEY"));
@@ -256,6 +257,8 @@ bool TdmBase::OpenMainData() {
     }
     return cdsMain->Active();
 }
+
+void TdmBase::OpenOtherDatasets() { OpenClosedDataSets(cdsMainColor); }
 
 void TdmBase::cdsMainBeforeOpen(TDataSet*) {}
 
@@ -332,10 +335,12 @@ void TdmBase::LoadNumberSettings() {
 int TdmBase::QuantityDecimals(const std::string& fieldName) {
     if (ContainsWord(QuantityFields, fieldName)) {
         if (QuantityDigits.empty() && Brokers) QuantityDigits = Brokers->GetSysParam("SYS068");
-        return IntDef(QuantityDigits, 3);
+        return static_cast<int>(StrToIntDef(QuantityDigits, 3));
     }
-    for (int i = 0; i < DigitFieldMap.Count(); ++i)
-        if (ContainsWord(DigitFieldMap.ValueFromIndex(i), fieldName)) return IntDef(LineName(DigitFieldMap, i), -1);
+    for (int i = 0; i < DigitFieldMap.Count(); ++i) {
+        const std::string_view line = DigitFieldMap.Strings(i);
+        if (ContainsWord(LineValuePart(line), fieldName)) return static_cast<int>(StrToIntDef(LineNamePart(line), -1));
+    }
     return -2;
 }
 
@@ -344,14 +349,19 @@ int TdmBase::FieldDecimals(const std::string& fieldName) {
     return quantity != -2 ? quantity : CurrencyDecimals(fieldName);
 }
 
-int TdmBase::CurrencyDecimals(const std::string& fieldName) {
+int TdmBase::CurrencyDecimals(const std::string& fieldName) { return CurrencyDecimals(fieldName, nullptr); }
+
+int TdmBase::CurrencyDecimals(std::string_view fieldName, const TDataSet* near) {
     for (int i = 0; i < CurrencyFieldMap.Count(); ++i) {
-        if (!ContainsWord(CurrencyFieldMap.ValueFromIndex(i), fieldName)) continue;
-        std::string type = LineName(CurrencyFieldMap, i);
-        const std::string source = CutToken(type, "||");
-        const std::optional<TCurrencyDigitType> digitType = DigitTypeByName(Trim(type));
+        const std::string_view line = CurrencyFieldMap.Strings(i);
+        if (!ContainsWord(LineValuePart(line), fieldName)) continue;
+        const std::string_view name = LineNamePart(line);
+        const size_t bars = name.find("||");
+        const std::string_view source = TrimView(name.substr(0, bars));
+        const std::optional<TCurrencyDigitType> digitType =
+            bars == std::string_view::npos ? std::nullopt : DigitTypeByName(TrimView(name.substr(bars + 2)));
         if (!digitType) return -1;
-        if (const TField* field = ModuleField(source)) return CurrencyDigits(field->AsString(), *digitType);
+        if (const TField* field = ModuleField(source, near)) return CurrencyDigits(field->AsString(), *digitType);
         if (SameText(source, "SYS003")) return CurrencyDigits(Brokers ? Brokers->GetSysParam("SYS003") : "", *digitType);
         return -1;
     }
@@ -380,10 +390,10 @@ int TdmBase::CurrencyDigits(const std::string& currencyCode, TCurrencyDigitType 
             auto setting = std::make_unique<TCurrencySetting>();
             const int low = row.LowBound();
             setting->CurrencyCode = row[low].AsString();
-            setting->PriceDigits = IntDef(row[low + 1].AsString(), 0);
-            setting->MoneyDigits = IntDef(row[low + 2].AsString(), 0);
-            setting->UnitCostDigits = IntDef(row[low + 3].AsString(), 0);
-            setting->CostsAmountDigits = IntDef(row[low + 4].AsString(), 0);
+            setting->PriceDigits = static_cast<int>(StrToIntDef(row[low + 1].AsString(), 0));
+            setting->MoneyDigits = static_cast<int>(StrToIntDef(row[low + 2].AsString(), 0));
+            setting->UnitCostDigits = static_cast<int>(StrToIntDef(row[low + 3].AsString(), 0));
+            setting->CostsAmountDigits = static_cast<int>(StrToIntDef(row[low + 4].AsString(), 0));
             const std::string code = setting->CurrencyCode;
             currencyCache_.insert_or_assign(code, std::move(setting));
         }
@@ -397,6 +407,12 @@ int TdmBase::CurrencyDigits(const std::string& currencyCode, TCurrencyDigitType 
     return found->second->Digits(type);
 }
 
+std::string TdmBase::OwnText(const TField* field) {
+    const auto* numeric = dynamic_cast<const TNumericField*>(field);
+    return numeric && !numeric->DisplayFormat().empty() ? FormatFloat(numeric->DisplayFormat(), field->AsFloat())
+                                                        : field->AsString();
+}
+
 std::string TdmBase::DisplayPattern(int digits, bool thousand, bool autoZero) const {
     return std::string("#") + (thousand ? "," : "") + "##0." +
            std::string(static_cast<size_t>(std::max(digits, 0)), autoZero ? '0' : '#');
@@ -407,11 +423,9 @@ void TdmBase::MoneyFieldGetText(TField* sender, std::string& text, bool) {
         text.clear();
         return;
     }
-    const int digits = CurrencyDecimals(sender->FieldName());
-    const auto* numeric = dynamic_cast<const TNumericField*>(sender);
+    const int digits = CurrencyDecimals(sender->FieldName(), sender->DataSet());
     if (digits == -1) {
-        text = numeric && !numeric->DisplayFormat().empty() ? FormatFloat(numeric->DisplayFormat(), sender->AsFloat())
-                                                              : sender->AsString();
+        text = OwnText(sender);
         return;
     }
     text = FormatFloat(DisplayPattern(digits, MoneyFieldThousand, MoneyFieldAutoZero),
@@ -425,9 +439,7 @@ void TdmBase::QuantityFieldGetText(TField* sender, std::string& text, bool) {
     }
     const int digits = QuantityDecimals(sender->FieldName());
     if (digits < 0) {
-        const auto* numeric = dynamic_cast<const TNumericField*>(sender);
-        text = numeric && !numeric->DisplayFormat().empty() ? FormatFloat(numeric->DisplayFormat(), sender->AsFloat())
-                                                              : sender->AsString();
+        text = OwnText(sender);
         return;
     }
     text = FormatFloat(DisplayPattern(digits, QuantityFieldThousand, QuantityFieldAutoZero), sender->AsFloat());
@@ -472,7 +484,7 @@ void TdmBase::ApplyCurrencyFormats(TDataSet* dataSet, TField* field, const std::
         fields.push_back(field);
     } else {
         for (int i = 0; i < CurrencyFieldMap.Count(); ++i) {
-            std::string name = LineName(CurrencyFieldMap, i);
+            std::string name = CurrencyFieldMap.Names(i);
             const std::string source = Trim(CutToken(name, "||"));
             if (SameText(source, "SYS003")) continue;
             TField* candidate = dataSet ? dataSet->FindField(source) : ModuleField(source);
@@ -498,7 +510,7 @@ void TdmBase::AttachCurrencyField(TField* field) {
 void TdmBase::ApplyAllCurrencyFormats() {
     std::string done;
     for (int i = 0; i < CurrencyFieldMap.Count(); ++i) {
-        std::string name = LineName(CurrencyFieldMap, i);
+        std::string name = CurrencyFieldMap.Names(i);
         const std::string source = Trim(CutToken(name, "||"));
         if (ContainsWord(done, source)) continue;
         TField* field = ModuleField(source);
@@ -524,8 +536,8 @@ void TdmBase::NumberFieldSetText(TField* sender, const std::string& text) {
         const std::string precision = NumberPrecision.Values(sender->FieldName());
         if (!precision.empty()) {
             std::string scaleText = precision;
-            const int p = IntDef(CutToken(scaleText, "."), 0);
-            const int s = IntDef(scaleText, 0);
+            const int p = static_cast<int>(StrToIntDef(CutToken(scaleText, "."), 0));
+            const int s = static_cast<int>(StrToIntDef(scaleText, 0));
             if (p - s > 0) {
                 const int fraction = digits < 0 ? s : std::min(digits, s);
                 std::string limit(static_cast<size_t>(p - s), '9');

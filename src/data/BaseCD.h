@@ -124,6 +124,9 @@ public:
     virtual bool BeforeSaveCheck();    // true here
 
     bool OpenMainData() override;
+    // The other datasets but cdsMainColor, which OpenMainData tried already
+    // (a server without colour rules is no error).
+    void OpenOtherDatasets() override;
     // Audit fields of cdsMain visible and read-only (or hidden and editable).
     virtual void ShowAuditFields(bool show);
 
@@ -174,12 +177,18 @@ private:
     IDataModuleWindow* Window() const;
     // The broker's server data (empty without a broker).
     const TStringList& ServerData() const;
-    // A field of any dataset of the module, or nullptr.
-    TField* ModuleField(const std::string& name) const;
+    // A field of the module, looked for in `first` (when given) before the
+    // module's datasets in order; nullptr when there is none.
+    TField* ModuleField(std::string_view name, const TDataSet* first = nullptr) const;
+    // CurrencyDecimals with the currency field looked for in `near` first
+    // (the display handler's own dataset: no walk over the module per cell).
+    int CurrencyDecimals(std::string_view fieldName, const TDataSet* near);
+    // The field's text by its own display format, as without a handler.
+    static std::string OwnText(const TField* field);
     // The decimals of steps 1 and 2 of FieldDecimals; -2 when neither applies.
     int QuantityDecimals(const std::string& fieldName);
     std::string DisplayPattern(int digits, bool thousand, bool autoZero) const;
 
     std::string keyFields_, extraColumns_, detailColumns_, detailJoins_;
-    std::map<std::string, std::unique_ptr<TCurrencySetting>> currencyCache_;
+    std::map<std::string, std::unique_ptr<TCurrencySetting>, std::less<>> currencyCache_;
 };

@@ -1,6 +1,5 @@
 #include "src/data/KnlBase.h"
 
-#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -42,15 +41,6 @@ void DeleteRecordAndDetails(TDataSet* dataSet, bool holdEvents) {
         if (auto* field = dynamic_cast<TDataSetField*>(dataSet->Fields(i)); field && field->NestedDataSet())
             DeleteWithDetails(field->NestedDataSet(), true, holdEvents);
     dataSet->Delete();
-}
-
-int ToInt(std::string_view text) {
-    const std::string_view t = TrimView(text);
-    int value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-    return value;
 }
 
 std::string WithSlash(std::string folder) {
@@ -175,8 +165,8 @@ void LoadGridView(const std::string& userId, const std::string& baseName, TDataS
         TField* field = dataSet->FindField(key);
         if (value.empty() || !field) continue;
         try {
-            const int position = ToInt(GetField(value, ";", 1));
-            const int width = ToInt(GetField(value, ";", 2));
+            const int position = static_cast<int>(StrToInt(GetField(value, ";", 1)));
+            const int width = static_cast<int>(StrToInt(GetField(value, ";", 2)));
             field->SetDisplayWidth(width);
             if (auto* numeric = dynamic_cast<TNumericField*>(field)) {
                 std::string rest = value;

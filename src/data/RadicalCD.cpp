@@ -182,10 +182,12 @@ void TdmRadical::ConnectLookupServer() {
 
 bool TdmRadical::OpenMainData() { return false; }
 
-void TdmRadical::OpenOtherDatasets() {
+void TdmRadical::OpenOtherDatasets() { OpenClosedDataSets(nullptr); }
+
+void TdmRadical::OpenClosedDataSets(const TDataSet* skip) {
     for (int i = 0; i < ComponentCount(); ++i) {
         auto* dataSet = dynamic_cast<TClientDataSet*>(Components(i));
-        if (dataSet && !dataSet->ProviderName().empty() && !dataSet->Active()) dataSet->Open();
+        if (dataSet && dataSet != skip && !dataSet->ProviderName().empty() && !dataSet->Active()) dataSet->Open();
     }
 }
 

@@ -181,6 +181,9 @@ protected:
     TCodeConverter* Converter() const;
     std::string ProgramToUI(const std::string& text) const;
     std::string UIToProgram(const std::string& text) const;
+    // Opens every closed client dataset of the module that names a provider,
+    // but `skip`.
+    void OpenClosedDataSets(const TDataSet* skip);
     // Shows the broker's message of kind "E" and raises the silent abort.
     [[noreturn]] void Reject(const std::string& code) const;
 

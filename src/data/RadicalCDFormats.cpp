@@ -17,24 +17,6 @@ namespace {
 // The era of orders 4 and 5 counts its years from 1912.
 constexpr int kEraOffset = 1911;
 
-// A whole decimal integer (blanks around it allowed); raises EConvertError.
-long long StrToInt(std::string_view text) {
-    const std::string_view t = TrimView(text);
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-    return value;
-}
-
-long long StrToIntDef(std::string_view text, long long def) {
-    try {
-        return StrToInt(text);
-    } catch (const EConvertError&) {
-        return def;
-    }
-}
-
 // A floating-point number in the "C" form; false when the whole text is not one.
 bool TryStrToFloat(std::string_view text, double& value) {
     const std::string_view t = TrimView(text);

@@ -1,7 +1,6 @@
 #include "src/server/MT_Doc.h"
 
 #include <algorithm>
-#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -21,16 +20,6 @@ const char* const TMT_Doc::EmptyTemplate =
     "/></MT_User>";
 
 namespace {
-
-// A whole decimal integer; raises EConvertError.
-long long StrToInt(std::string_view text) {
-    const std::string_view t = TrimView(text);
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size())
-        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-    return value;
-}
 
 // The enumeration rule: "N", "FALSE", "0" and any part of "N||FALSE||0" give 0,
 // everything else (the empty value included) 1.

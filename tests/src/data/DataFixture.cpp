@@ -31,7 +31,7 @@ TRecordingServer::TRecordingServer() : AutoObject("TessmarS.Class1") {
         const std::string name = Arg(a, 0).AsString();
         Log.push_back("GetRecords " + name);
         auto it = providers_.find(name);
-        if (it == providers_.end()) throw EOleError("No provider " + name);
+        if (it == providers_.end() || SameText(name, FailingProvider)) throw EOleError("No provider " + name);
         return it->second->GetRecords(Arg(a, 1).AsInt(), Arg(a, 2).AsInt(), Arg(a, 3));
     });
     Method("DataRequest", [this](OleArgs& a) {

@@ -57,6 +57,7 @@ public:
     Variant Today = "20240305";   // Empty: WhatIs("TODAY") fails
     int RecCount = 0;
     bool FailApply = false;       // ApplyUpdates raises
+    std::string FailingProvider;  // GetRecords of this provider raises
     Variant BaseLimited;          // the answer of GetBaseLimitedRecs; Empty: it fails
     OleArgs BaseLimitedArgs;
 

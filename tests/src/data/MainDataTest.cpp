@@ -3,6 +3,7 @@
 // the audit stamp, saving, and the window's hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/core/DateTime.h"
@@ -79,6 +80,15 @@ TEST_F(MainDataTest, ConnectAnswersFalseWhenTheServerRefusesOrIsNotConfigured) {
     EXPECT_FALSE(dm->MIDAS->Connected());
 }
 
+TEST_F(MainDataTest, AServerWithoutColourRulesIsNoError) {
+    ServeMain(Rows(2));
+    server->FailingProvider = "pvdColor";
+    EXPECT_TRUE(dm->ConnectServer());
+    EXPECT_FALSE(dm->cdsMainColor->Active());
+    EXPECT_TRUE(dm->cdsSaveCondition->Active()) << "the other datasets open all the same";
+    EXPECT_EQ(std::count(server->Log.begin(), server->Log.end(), "GetRecords pvdColor"), 1) << "tried once";
+}
+
 TEST_F(MainDataTest, OtherAddressesConnectThroughTheWorkCentersConnector) {
     ServeMain(Rows(1));
     auto connector = std::make_shared<TFakeService>("KestrinWorkCenter.Connector");
@@ -127,6 +137,23 @@ TEST_F(MainDataTest, PacketsFollowTheScrollPastTheEnd) {
     main->Next();
     GoLastOrFetch(main);
     EXPECT_EQ(main->RecordCount(), 100);
+}
+
+TEST_F(MainDataTest, PacketSizesFromTheServerData) {
+    const struct {
+        const char* line;   // MAX_RECORD line of the server data
+        int packet;
+    } cases[] = {{"MAX_RECORD=25", 25}, {"MAX_RECORD=-1", -1}, {"MAX_RECORD=0", 20}, {"", 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        server->ServerData = std::string("M11_TABLE=AJSMB\r\n") + c.line + "\r\n";
+        dm->cdsMain->Close();
+        dm->cdsMain->SetPacketRecords(20);
+        ServeMain(Rows(60));
+        ASSERT_TRUE(dm->ConnectServer());
+        EXPECT_EQ(dm->cdsMain->PacketRecords(), c.packet);
+        EXPECT_EQ(dm->cdsMain->RecordCount(), c.packet < 0 ? 60 : c.packet);
+    }
 }
 
 TEST_F(MainDataTest, NewRecordsAreStampedAndGetEmptyTextsAndZeros) {
@@ -241,6 +268,31 @@ TEST_F(MainDataTest, TheWindowDecidesPostsAndHearsOfScrolls) {
     window->RightsFail = true;
     EXPECT_NO_THROW(main->Next());
     EXPECT_EQ(window->RightsUpdates, before + 1);
+}
+
+TEST_F(MainDataTest, AuditDatesShowWithTheirTimeOfDay) {
+    Connect();
+    dm->DateFormatType = 1;
+    dm->DateSeparator = "/";
+    dm->cdsMain->Edit();
+    SetFieldValue(Main("MODI_DATE"), "20240305", false);
+    EXPECT_EQ(Main("MODI_DATE")->DisplayText(), "2024/03/05 00:00:00:000");
+    EXPECT_EQ(Main("MODI_DATE")->DisplayLabel(), "更改日期");
+    dm->cdsMain->Cancel();
+
+    dm->Free();
+    dm = nullptr;
+    EXPECT_EQ(window->FindComponent("dmTest"), nullptr) << "the window no longer owns it";
+}
+
+TEST_F(MainDataTest, DestroyClosesTheDatasetsAndTheConnection) {
+    Connect();
+    dm->CurrencyFieldMap.Add("CUR||cdtMoney=cdsMain:AMT");
+    dm->DataModuleDestroy(dm);
+    EXPECT_FALSE(dm->cdsMain->Active());
+    EXPECT_FALSE(dm->cdsSaveCondition->Active());
+    EXPECT_FALSE(dm->MIDAS->Connected());
+    EXPECT_EQ(dm->CurrencyFieldMap.Count(), 0);
 }
 
 TEST_F(MainDataTest, TodayFallsBackToTheLocalDate) {
