@@ -1,7 +1,6 @@
 #include "src/forms/RadicalCF.h"
 
 #include <cctype>
-#include <charconv>
 
 #include "platform/classes/DataModule.h"
 #include "platform/classes/PropertyAccess.h"
@@ -71,11 +70,7 @@ std::string SessionText(const Variant& v) {
 
 // An integer written as text or held as a number; `fallback` for anything else.
 int64_t IntegerOr(const Variant& v, int64_t fallback) {
-    if (v.IsNumeric()) return v.AsInteger();
-    const std::string text = Trim(SessionText(v));
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty() ? value : fallback;
+    return v.IsNumeric() ? v.AsInteger() : StrToIntDef(SessionText(v), fallback);
 }
 
 // The grid the control is or sits in, or nullptr.
