@@ -10,6 +10,7 @@ packages=(
   libxml2-dev libopencc-dev opencc
   libxlsxwriter-dev libasio-dev libsodium-dev libssl-dev
   python3-openpyxl
+  libpng-dev tango-icon-theme
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 

@@ -274,9 +274,12 @@ int TDataSet::MoveBy(int distance) {
     Fire(BeforeScroll);
     int moved = 0;
     // Moving away from an end leaves it, even when no record follows ("not
-    // empty" is never Bof and Eof at once).
+    // empty" is never Bof and Eof at once). A forward move that finds records
+    // (fetched meanwhile, for example by a BeforeScroll handler) is no longer
+    // at the end.
     if (distance > 0) {
         bof_ = false;
+        eof_ = false;
         while (moved < distance) {
             if (cursor_ + 1 < InternalRecordCount()) {
                 ++cursor_;

@@ -31,6 +31,7 @@ const TClassInfo& TControl::StaticClass() {
         c.Add(ObjectProperty("Font", &TControl::Font));
         c.Add(Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont));
         c.Add(Property("Hint", &TControl::Hint, &TControl::SetHint));
+        c.Add(Property("HelpKeyword", &TControl::HelpKeyword, &TControl::SetHelpKeyword));
         c.Add(Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint));
         c.Add(Property("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint));
         c.Add(ObjectProperty("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu));

@@ -110,6 +110,9 @@ public:
 
     const std::string& Hint() const noexcept { return hint_; }
     void SetHint(const std::string& hint) { hint_ = hint; }
+    // The control's own help topic; empty: the window's.
+    const std::string& HelpKeyword() const noexcept { return helpKeyword_; }
+    void SetHelpKeyword(const std::string& keyword) { helpKeyword_ = keyword; }
     bool ShowHint() const noexcept { return showHint_; }
     void SetShowHint(bool value);
     bool ParentShowHint() const noexcept { return parentShowHint_; }
@@ -184,6 +187,7 @@ private:
     bool parentFont_ = true;
     bool updatingFont_ = false;
     std::string hint_;
+    std::string helpKeyword_;
     bool showHint_ = false;
     bool parentShowHint_ = true;
     TPopupMenu* popupMenu_ = nullptr;

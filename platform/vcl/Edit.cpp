@@ -31,6 +31,7 @@ const TClassInfo& TCustomEdit::StaticClass() {
         c.Add(Property("EditMask", &TCustomEdit::EditMask, &TCustomEdit::SetEditMask));
         c.Add(Property("EditText", &TCustomEdit::EditText));
         c.Add(Property("Modified", &TCustomEdit::Modified, &TCustomEdit::SetModified));
+        c.Add(Property("ImeName", &TCustomEdit::ImeName, &TCustomEdit::SetImeName));
         c.Add(Property("SelStart", &TCustomEdit::SelStart, &TCustomEdit::SetSelStart));
         c.Add(Property("SelLength", &TCustomEdit::SelLength, &TCustomEdit::SetSelLength));
         c.Add(Property("SelText", &TCustomEdit::SelText, &TCustomEdit::SetSelText));

@@ -37,6 +37,10 @@ public:
     void SetAutoSelect(bool v) { autoSelect_ = v; }
     bool Modified() const noexcept { return modified_; }
     void SetModified(bool v) { modified_ = v; }
+    // The input method the control asks for when it gets the focus; empty: the
+    // one the user has active. Kept for stored definitions; the screen ignores it.
+    const std::string& ImeName() const noexcept { return imeName_; }
+    void SetImeName(const std::string& name) { imeName_ = name; }
 
     const std::string& EditMask() const noexcept { return editMask_; }
     void SetEditMask(const std::string& mask);
@@ -81,6 +85,7 @@ private:
     char32_t passwordChar_ = 0;
     bool autoSelect_ = true;
     bool modified_ = false;
+    std::string imeName_;
     std::string editMask_;
     TEditMask mask_;
     std::vector<char32_t> cells_;   // masked: one entry per mask position

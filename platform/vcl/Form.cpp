@@ -110,6 +110,10 @@ void TCustomForm::WndProc(TMessage& message) {
         Free();
         return;
     }
+    if (message.Msg == WM_CLOSE) {
+        Close();
+        return;
+    }
     TWinControl::WndProc(message);
 }
 

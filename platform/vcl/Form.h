@@ -37,6 +37,8 @@ using TCloseQueryEvent = std::function<void(TObject* sender, bool& canClose)>;
 
 // Internal message that frees a released form once the current event is over.
 constexpr unsigned CM_RELEASE = 0xB000 + 33;
+// Asks the form to close, as the window manager's close button does (Close).
+constexpr unsigned WM_CLOSE = 0x0010;
 
 class TCustomForm : public TWinControl {
     VELMORA_CLASS(TCustomForm)

@@ -243,17 +243,18 @@ void TPageControl::Notification(TComponent* component, TOperation operation) {
 void TPageControl::PaintOn(TCanvas& canvas) {
     canvas_ = &canvas;
     canvas.Font()->Assign(Font());
-    for (int i = 0; i < TabCount(); ++i) {
-        const TRect r = TabRect(i);
-        const bool active = TabPage(i) == activePage_;
-        if (ownerDraw_ && OnDrawTab) {
-            OnDrawTab(this, i, r, active);
-            continue;
-        }
-        canvas.Brush()->SetColor(clBtnFace);
-        canvas.FillRect(r);
-        if (images_) images_->Draw(canvas, r.Left + 2, r.Top + 2, TabPage(i)->ImageIndex());
-        canvas.AlignedText(r, TabPage(i)->Caption(), TAlignment::taCenter);
-    }
+    for (int i = 0; i < TabCount(); ++i) DrawTab(i, TabRect(i), TabPage(i) == activePage_);
     canvas_ = nullptr;
+}
+
+void TPageControl::DrawTab(int tabIndex, const TRect& rect, bool active) {
+    if (ownerDraw_ && OnDrawTab) {
+        OnDrawTab(this, tabIndex, rect, active);
+        return;
+    }
+    TCanvas& canvas = *canvas_;
+    canvas.Brush()->SetColor(clBtnFace);
+    canvas.FillRect(rect);
+    if (images_) images_->Draw(canvas, rect.Left + 2, rect.Top + 2, TabPage(tabIndex)->ImageIndex());
+    canvas.AlignedText(rect, TabPage(tabIndex)->Caption(), TAlignment::taCenter);
 }

@@ -84,6 +84,9 @@ public:
     TCanvas* Canvas() const noexcept { return canvas_; }
 
 protected:
+    // Paints one tab on Canvas(): owner-drawn tabs through OnDrawTab, others
+    // (and owner-drawn ones without a handler) with the caption centred.
+    virtual void DrawTab(int tabIndex, const TRect& rect, bool active);
     void AdjustClientRect(TRect& rect) const override;
     bool ContainerDialogKey(uint16_t key, TShiftState shift) override;   // Ctrl+Tab
     void Notification(TComponent* component, TOperation operation) override;

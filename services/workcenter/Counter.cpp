@@ -16,7 +16,8 @@ Variant Item(const Variant& array, int i) {
 
 TCounter::TCounter(TServerLink& link) : AutoObject("KestrinWorkCenter.Counter"), link_(link) {
     Method("GETCOUNTER", [this](OleArgs& a) { return GetCounter(Arg(a, 0).AsString(), Arg(a, 1), Arg(a, 2)); });
-    Method("GetSysInfo", [this](OleArgs& a) { return GetSysInfo(Arg(a, 0).AsString()); });
+    // Company codes are fixed-width texts: "DEMO    " is company DEMO.
+    Method("GetSysInfo", [this](OleArgs& a) { return GetSysInfo(Trim(Arg(a, 0).AsString())); });
 }
 
 Variant TCounter::GetCounter(const std::string& name, const Variant& values, const Variant& session) {
@@ -26,7 +27,8 @@ Variant TCounter::GetCounter(const std::string& name, const Variant& values, con
 
     if (SameText(name, "SimpleSQL")) {
         if (Trim(database).empty()) database = Item(values, 2).AsString();
-        return server().Call("SimpleSQL", Item(values, 0), Item(values, 1), database, Item(values, 3));
+        return server().Call("SimpleSQL", Item(values, 0), Item(values, 1), database, Item(values, 3),
+                             Item(values, 4));
     }
     if (SameText(name, "TransactionSQL")) return server().Call("TransactionSQL", Item(values, 0), Item(values, 1));
     if (SameText(name, "GetUserDefine"))

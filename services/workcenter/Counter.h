@@ -8,8 +8,8 @@
 // | function                | values                                  | result                         |
 // |-------------------------|-----------------------------------------|--------------------------------|
 // | SimpleSQL (SimpleSql)   | [SQL text, field list (, database,      | rows, each an array of values  |
-// |                         |  flag)]                                 | in field-list order; Empty     |
-// |                         |                                         | when none; read-only           |
+// |                         |  flag (, values bound to the text's "?" | in field-list order; Empty     |
+// |                         |  in order))]                            | when none; read-only           |
 // | TransactionSQL          | [array of statements, ""]               | the server's guarded path:     |
 // |                         |                                         | True, or the server's error    |
 // | GetUserDefine           | [company, user, program id, group]      | the group's XML text or ""     |

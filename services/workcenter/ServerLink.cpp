@@ -36,9 +36,16 @@ Variant OpenConfiguredServer(const TWorkCenterLogin& login, const std::string& d
         if (!p.IsClear() && !Trim(p.AsString()).empty()) port = p.AsInt();
     }
     if (host.empty() || host == "127.0.0.1") return CreateOleObject("TessmarS.Class1");
+    return OpenRemoteServer(login, database, host, port, "TessmarS.Class1");
+}
+
+Variant OpenRemoteServer(const TWorkCenterLogin& login, const std::string& database, const std::string& host,
+                         int port, const std::string& serverName) {
+    if (port <= 0 || port > 65535) throw ERemoteError("Invalid server port " + std::to_string(port));
     TRemoteOptions options;
     options.Host = host;
     options.Port = static_cast<uint16_t>(port);
+    options.ServerName = serverName;
     options.Database = database;
     options.User = login.UserID;
     options.Password = login.Password;

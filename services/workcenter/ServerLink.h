@@ -37,6 +37,12 @@ using TServerOpener = std::function<Variant(const TWorkCenterLogin& login, const
 // The default opener described above.
 Variant OpenConfiguredServer(const TWorkCenterLogin& login, const std::string& database);
 
+// The server object `serverName` of the daemon at host:port, logged in with
+// the login's user and password for the database. Raises ERemoteError when the
+// daemon cannot be reached or refuses the login.
+Variant OpenRemoteServer(const TWorkCenterLogin& login, const std::string& database, const std::string& host,
+                         int port, const std::string& serverName);
+
 class TServerLink {
 public:
     explicit TServerLink(TServerOpener opener = OpenConfiguredServer);

@@ -2,7 +2,9 @@
 // Registers the work center and its companions for CreateOleObject:
 // "KestrinWorkCenter.Manager" (whose Com_Validator, Com_Pikvalo and
 // Com_Counter hand out the three service objects), the account tree
-// "TrelviC.Class1" and the document store "SorvakC.SorvakClass1".
+// "TrelviC.Class1", the document store "SorvakC.SorvakClass1" and the
+// connector "KestrinWorkCenter.Connector" that program modules open their
+// network connections to the daemon through (Connector.h).
 //
 // They all reach the company data through the shared server link
 // (ServerLink.h): by default the application server of the client

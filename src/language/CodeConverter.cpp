@@ -75,9 +75,11 @@ TStrings* StringsProperty(TObject* object, std::string_view name) {
 }
 
 // Edits, memos and combo boxes show their Text as Caption; that is data or typed
-// input, never a program text, so they have no caption to convert.
+// input, never a program text, so they have no caption to convert. Edits that
+// publish a Caption of their own (their caption label) have one.
 void ConvertCaption(const TCodeConverter& converter, TComponent* c, int mode) {
-    if (dynamic_cast<TCustomEdit*>(c)) return;
+    if (dynamic_cast<TCustomEdit*>(c) && GetPropInfo(c, "Caption") == TControl::StaticClass().FindProp("Caption"))
+        return;
     ConvertTextProperty(converter, c, "Caption", mode);
 }
 

@@ -208,6 +208,13 @@ Variant IIf(bool flag, const Variant& ifTrue, const Variant& ifFalse) { return f
 
 bool IsEmptyOrNull(const Variant& v) noexcept { return v.IsClear(); }
 
+int64_t StrToInt(std::string_view text) {
+    if (const auto value = ReadInt<int64_t>(text)) return *value;
+    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+int64_t StrToIntDef(std::string_view text, int64_t def) noexcept { return ReadInt<int64_t>(text).value_or(def); }
+
 bool IsLoopback(std::string_view address) noexcept { return address == "127.0.0.1"; }
 
 // ---- dates and times ---------------------------------------------------------

@@ -47,6 +47,10 @@ std::string ReplaceAll(std::string_view text, std::string_view oldText, std::str
 std::string FormatMessage(std::string_view text, const std::vector<Variant>& args);
 Variant IIf(bool flag, const Variant& ifTrue, const Variant& ifFalse);
 bool IsEmptyOrNull(const Variant& v) noexcept;   // unassigned or null
+// A whole decimal integer with an optional sign, blanks around it allowed;
+// StrToInt raises EConvertError naming any other text, StrToIntDef gives `def`.
+int64_t StrToInt(std::string_view text);
+int64_t StrToIntDef(std::string_view text, int64_t def) noexcept;
 bool IsLoopback(std::string_view address) noexcept;   // exactly "127.0.0.1"
 
 // ---- dates and times ---------------------------------------------------------

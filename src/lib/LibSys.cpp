@@ -1,12 +1,16 @@
 #include "src/lib/LibSys.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ios>
 #include <system_error>
 
@@ -165,4 +169,76 @@ void WriteExceptionReport(const std::exception* error, std::string_view location
             WriteGeneratorLog("Programer Message: " + std::string(note));
     } catch (...) {
     }
+}
+
+namespace {
+
+// The build id among the notes of one note segment (bytes as read).
+std::string BuildIdOfNotes(const std::string& notes, size_t align) {
+    auto up = [align](size_t n) { return (n + align - 1) / align * align; };
+    size_t pos = 0;
+    while (pos + 12 <= notes.size()) {
+        uint32_t nameSize, descSize, type;
+        std::memcpy(&nameSize, notes.data() + pos, 4);
+        std::memcpy(&descSize, notes.data() + pos + 4, 4);
+        std::memcpy(&type, notes.data() + pos + 8, 4);
+        const size_t name = pos + 12;
+        if (nameSize > notes.size() - name) return {};
+        const size_t desc = name + up(nameSize);
+        if (desc > notes.size() || descSize > notes.size() - desc) return {};
+        if (type == NT_GNU_BUILD_ID && nameSize == 4 && std::memcmp(notes.data() + name, "GNU", 4) == 0) {
+            static const char digits[] = "0123456789abcdef";
+            std::string hex;
+            for (size_t i = 0; i < descSize; ++i) {
+                const auto byte = static_cast<unsigned char>(notes[desc + i]);
+                hex += digits[byte >> 4];
+                hex += digits[byte & 15];
+            }
+            return hex;
+        }
+        pos = desc + up(descSize);
+    }
+    return {};
+}
+
+// Reads `size` bytes at `offset`; false when the file is shorter.
+bool ReadAt(std::ifstream& file, uint64_t offset, void* out, size_t size) {
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(static_cast<char*>(out), static_cast<std::streamsize>(size));
+    return file.gcount() == static_cast<std::streamsize>(size);
+}
+
+template <typename Ehdr, typename Phdr>
+std::string BuildIdOf(std::ifstream& file) {
+    Ehdr header;
+    if (!ReadAt(file, 0, &header, sizeof header) || header.e_phentsize != sizeof(Phdr)) return {};
+    for (unsigned i = 0; i < header.e_phnum; ++i) {
+        Phdr segment;
+        if (!ReadAt(file, header.e_phoff + uint64_t{i} * sizeof(Phdr), &segment, sizeof segment)) return {};
+        // A note segment larger than this is no build id's.
+        if (segment.p_type != PT_NOTE || segment.p_filesz > (1u << 16)) continue;
+        std::string notes(segment.p_filesz, '\0');
+        if (!ReadAt(file, segment.p_offset, notes.data(), notes.size())) continue;
+        const std::string id = BuildIdOfNotes(notes, segment.p_align == 8 ? 8 : 4);
+        if (!id.empty()) return id;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ElfBuildId(const std::string& fileName) noexcept {
+    try {
+        std::ifstream file(fileName, std::ios::binary);
+        unsigned char ident[EI_NIDENT];
+        if (!file || !ReadAt(file, 0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return {};
+        // Only files of this machine's byte order are read.
+        const bool littleEndian = ident[EI_DATA] == ELFDATA2LSB;
+        if (littleEndian != (std::endian::native == std::endian::little)) return {};
+        if (ident[EI_CLASS] == ELFCLASS64) return BuildIdOf<Elf64_Ehdr, Elf64_Phdr>(file);
+        if (ident[EI_CLASS] == ELFCLASS32) return BuildIdOf<Elf32_Ehdr, Elf32_Phdr>(file);
+    } catch (...) {
+    }
+    return {};
 }

@@ -19,6 +19,11 @@
 // and zh_SG give 936, zh_TW, zh_HK and zh_MO 950, anything else 437.
 int SystemCodePage();
 
+// The build id of an executable or library file (its GNU build-id note, in
+// lower-case hexadecimal), or "" when the file cannot be read, is no ELF file
+// or carries none. Never raises.
+std::string ElfBuildId(const std::string& fileName) noexcept;
+
 // Appends "[yyyy/mm/dd hh:nn:ss:zzz] " + text to
 // <log folder>/Alert_<logName>_<stamp>[.log], where the stamp is the current
 // date as "yyyymm" for period "M", "yyyy" for "Y" and "yyyymmdd" for anything

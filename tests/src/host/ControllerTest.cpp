@@ -17,6 +17,9 @@ class TTestWindow : public TfrmRadical {
     VELMORA_CLASS(TTestWindow)
 public:
     explicit TTestWindow(TComponent* owner) : TfrmRadical(owner) {
+        // A module's window: hosted from its creation on (the controller sets the
+        // real path afterwards), so that creating it never starts it stand-alone.
+        SetModulePath("TOVI58.so");
         OnShow = [this](TObject*) { Events.push_back("own show"); };
         OnClose = [this](TObject*, TCloseAction&) { Events.push_back("own close"); };
         OnDestroy = [this](TObject*) { Events.push_back("own destroy"); };

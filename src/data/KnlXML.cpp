@@ -1,0 +1,7 @@
+#include "src/data/KnlXML.h"
+
+TXmlDocument LoadXMLText(std::string_view text) {
+    TXmlDocument document;
+    document.LoadXml(text);
+    return document;
+}
