@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,19 @@ std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) c
     return lines;
 }
 
+namespace {
+
+// A value as it is stored: trimmed, and without line breaks, which would split
+// it into lines that read back differently.
+std::string StoredValue(std::string_view value) {
+    std::string v(TrimView(value));
+    for (char& c : v)
+        if (c == '\n' || c == '\r') c = ' ';
+    return v;
+}
+
+}  // namespace
+
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
     const std::string_view key = TrimView(ident);
     Section* s = d_->FindSection(section);
@@ -194,11 +208,20 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
             break;
         }
     if (!found) found = &s->Entries.emplace_back(Entry{std::string(key), {}});
-    // A line break inside a value would split it into lines that read back differently.
-    std::string v(TrimView(value));
-    for (char& c : v)
-        if (c == '\n' || c == '\r') c = ' ';
-    found->Value = std::move(v);
+    found->Value = StoredValue(value);
+    UpdateFile();
+}
+
+void TIniFile::WriteSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values) {
+    Section* s = d_->FindSection(section);
+    if (!s) s = &d_->Sections.emplace_back(Section{std::string(TrimView(section)), {}});
+    s->Entries.clear();
+    for (const auto& [ident, value] : values) {
+        const std::string_view key = TrimView(ident);
+        const bool repeated = std::any_of(s->Entries.begin(), s->Entries.end(),
+                                          [key](const Entry& e) { return SameText(e.Key, key); });
+        if (!repeated) s->Entries.push_back(Entry{std::string(key), StoredValue(value)});
+    }
     UpdateFile();
 }
 

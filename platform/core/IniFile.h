@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TIniFile {
@@ -52,6 +53,10 @@ public:
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view ident, int value);
     void WriteBool(std::string_view section, std::string_view ident, bool value);   // "1"/"0"
+    // Replaces the section's keys by these, in order, with one rewrite of the
+    // file (a missing section is added at the end; a key given twice keeps
+    // its first value).
+    void WriteSection(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values);
     // Removes the key (every line of it); nothing happens when it is missing.
     void DeleteKey(std::string_view section, std::string_view ident);
     // Removes the section with all its keys; nothing happens when it is missing.

@@ -141,16 +141,15 @@ void SaveGridView(const std::string& userId, const std::string& baseName, TDataS
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw EFileError("Cannot create the folder " + folder + ": " + ec.message());
-    TIniFile ini(folder + baseName + ".ugs");
-    const std::string section = SectionName(dataSet, bodyNumber);
-    ini.EraseSection(section);
+    std::vector<std::pair<std::string, std::string>> keys;
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         const TField* field = dataSet->Fields(i);
         std::string value = std::to_string(i) + ";" + std::to_string(field->DisplayWidth());
         if (const auto* numeric = dynamic_cast<const TNumericField*>(field))
             value += ";" + numeric->DisplayFormat();
-        ini.WriteString(section, field->FieldName(), value);
+        keys.emplace_back(field->FieldName(), std::move(value));
     }
+    TIniFile(folder + baseName + ".ugs").WriteSection(SectionName(dataSet, bodyNumber), keys);
 }
 
 void LoadGridView(const std::string& userId, const std::string& baseName, TDataSet* dataSet, int bodyNumber) {

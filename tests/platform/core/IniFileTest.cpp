@@ -116,6 +116,19 @@ TEST(IniFile, WritesRoundTrip) {
     EXPECT_EQ(again.ReadSection("One"), (Lines{"B", "New"}));
 }
 
+TEST(IniFile, AWholeSectionIsReplacedInOneWrite) {
+    TempDir dir;
+    const std::string name = dir.File("s.ini");
+    WriteBytes(name, "[Grid]\nOld=1\nKept=2\n[Other]\nX=1\n");
+    TIniFile ini(name);
+    ini.WriteSection("grid", {{"Kept", "9"}, {" New ", " a\nb "}, {"kept", "lost"}});
+    ini.WriteSection("Added", {{"K", "v"}});
+    TIniFile back(name);
+    EXPECT_EQ(back.ReadSections(), (Lines{"Grid", "Other", "Added"}));
+    EXPECT_EQ(back.ReadSectionValues("Grid"), (Lines{"Kept=9", "New=a b"})) << "a key given twice keeps its first value";
+    EXPECT_EQ(back.ReadString("Other", "X", ""), "1");
+}
+
 TEST(IniFile, ReadsGb18030FilesOfOlderTools) {
     TempDir dir;
     // "[费用]\nName=费用调整\nRare=𠀀\nBad=<lone lead byte>\n" encoded as GB18030.

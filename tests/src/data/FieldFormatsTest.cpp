@@ -3,6 +3,8 @@
 // each failure shows.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/DateTime.h"
 #include "platform/db/Fields.h"
 #include "tests/src/data/DataFixture.h"
@@ -31,7 +33,7 @@ protected:
     // The stored value after typing `text` with the handler.
     Variant Typed(SetText handler, const std::string& text, const char* field = "TXT") {
         TField* f = values->FieldByName(field);
-        f->OnSetText = [this, handler](TField* s, const std::string& t) { (dm->*handler)(s, t); };
+        f->OnSetText = [this, handler](TField* s, const std::string& t) { std::invoke(handler, *dm, s, t); };
         f->SetText(text);
         f->OnSetText = nullptr;
         return f->Value();
@@ -41,7 +43,7 @@ protected:
         TField* f = values->FieldByName(field);
         f->SetValue(stored);
         std::string text = "unchanged";
-        (dm->*handler)(f, text, true);
+        std::invoke(handler, *dm, f, text, true);
         return text;
     }
     // The message code a check shows for the stored text ("" when it passes).
@@ -52,7 +54,7 @@ protected:
         TDialogAnswerer answerer;
         answerer.Click("OK");
         try {
-            (dm->*handler)(f);
+            std::invoke(handler, *dm, f);
         } catch (const EAbort&) {
             const auto codes = MessageCodes();
             return codes.size() > before ? codes.back() : "abort without a message";
