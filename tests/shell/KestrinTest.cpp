@@ -197,7 +197,7 @@ expect gdHead.Color = "-2147483643"
 expect gdHead.Align = "alNone"
 expect miAdd.Enabled = "True"
 expect lbOrder.ItemIndex = "-1"
-expect menu miRecord = "新增(A)|修改(E)|删除(D)|-|保存(S)|取消(C)"
+expect menu miRecord = "新增(A)|更改(E)|删除(D)|-|保存(S)|取消(C)"
 expect menu miView = "*显示表格(G)"
 expect menu btnPrint = "打印清单|-打印明细"
 expect menu gdHead = "重新整理|末笔"
@@ -228,8 +228,8 @@ expect sql "SELECT MB003 || '/' || MB048 || '/' || CREATOR FROM AJSMB WHERE MB00
 
 click gdHead row 2 field MB003
 expect field MB002 = "K502"
-key F6
-expect state "修改"
+key F7
+expect state "更改"
 expect focus edMB003
 focus edMB019
 key End
@@ -239,7 +239,7 @@ expect sql "SELECT MB019 FROM AJSMB WHERE MB002 = 'K502'" = "汇总生成 已调
 
 click gdHead row 1 field MB002
 answer Cancel
-key Ctrl+Del
+key F8
 expect message C/000001
 expect dialog "确定删除此笔资料吗?"
 expect rows 4
@@ -306,7 +306,7 @@ expect lbOrder.ItemIndex = "1"
 expect gdHead row 1 field MB003 = "9101"
 expect gdHead row 3 field MB003 = "9102"
 dblclick gdHead row 3 field MB003
-expect state "修改"
+expect state "更改"
 expect field MB002 = "K502"
 select cboMB048 "逐张生成"
 expect cboMB048.Text = "逐张生成"
@@ -320,7 +320,7 @@ expect sql "SELECT MB048 || MB021 FROM AJSMB WHERE MB002 = 'K502'" = "1Y"
 key Alt+R
 key Down
 key Enter
-expect state "修改"
+expect state "更改"
 click miRecord "取消(C)"
 expect state "浏览"
 )ks");
@@ -345,7 +345,7 @@ TEST_F(Kestrin, SessionConditionOpenModeAndFlags) {
     r = Script("expect state \"新增\"\nexpect focus edMB002\nanswer No\n", {"--mode", "1"});
     EXPECT_RUN(r, 0);
     // Host flags 0 clear the add, edit and delete commands.
-    r = Script(R"ks(expect menu miRecord = "-新增(A)|-修改(E)|-删除(D)|-|保存(S)|取消(C)"
+    r = Script(R"ks(expect menu miRecord = "-新增(A)|-更改(E)|-删除(D)|-|保存(S)|取消(C)"
 expect btnAdd.Enabled = "False"
 key F5
 expect state "浏览"

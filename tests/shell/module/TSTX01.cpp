@@ -109,8 +109,8 @@ TfrmTSTX01::TfrmTSTX01(TComponent* owner) : TfrmRadical(owner) {
     SetMenu(menu);
     TMenuItem* record = Item(menu->Items(), "miRecord", "资料(&R)");
     miAdd_ = Item(record, "miAdd", "新增(&A)", "F5");
-    miEdit_ = Item(record, "miEdit", "修改(&E)", "F6");
-    miDelete_ = Item(record, "miDelete", "删除(&D)", "Ctrl+Del");
+    miEdit_ = Item(record, "miEdit", "更改(&E)", "F7");
+    miDelete_ = Item(record, "miDelete", "删除(&D)", "F8");
     Item(record, "miLine1", "-");
     miSave_ = Item(record, "miSave", "保存(&S)", "F12");
     TMenuItem* cancel = Item(record, "miCancel", "取消(&C)");
@@ -130,7 +130,7 @@ TfrmTSTX01::TfrmTSTX01(TComponent* owner) : TfrmRadical(owner) {
     tbMain_->SetShowCaptions(true);
     tbMain_->SetButtonWidth(48);
     Button("btnAdd", "新增", miAdd_);
-    Button("btnEdit", "修改", miEdit_);
+    Button("btnEdit", "更改", miEdit_);
     Button("btnDelete", "删除", miDelete_);
     Button("btnSave", "保存", miSave_);
     auto* printMenu = Make<TPopupMenu>("pmPrint", nullptr);
@@ -287,7 +287,7 @@ bool TfrmTSTX01::Editing() const {
 void TfrmTSTX01::ShowState() {
     if (!sbMain_ || sbMain_->Panels()->Count() < 4) return;
     const TDataSetState state = cdsMain_->State();
-    sbMain_->Panels()->Items(0)->SetText(state == TDataSetState::dsInsert ? "新增" : state == TDataSetState::dsEdit ? "修改" : "浏览");
+    sbMain_->Panels()->Items(0)->SetText(state == TDataSetState::dsInsert ? "新增" : state == TDataSetState::dsEdit ? "更改" : "浏览");
     sbMain_->Panels()->Items(1)->SetText(cdsMain_->Active() ? "共 " + std::to_string(cdsMain_->RecordCount()) + " 笔" : "");
 }
 
