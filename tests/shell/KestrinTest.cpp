@@ -280,6 +280,10 @@ key Down
 key Enter
 expect picked "逐张生成凭证|月底汇总生成"
 expect field MB019 = "月底汇总生成"
+pick 1 column 3
+key F4
+expect picked "，|‘|「"
+expect field MB019 = "月底汇总生成、"
 expect dialog none
 answer No
 close
@@ -322,6 +326,12 @@ key Down
 key Enter
 expect state "更改"
 click miRecord "取消(C)"
+expect state "浏览"
+key Ctrl+Tab
+expect page "浏览"
+dblclick gdHead
+expect state "更改"
+click btnSave
 expect state "浏览"
 )ks");
     EXPECT_RUN(r, 0);

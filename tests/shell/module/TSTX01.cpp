@@ -4,7 +4,8 @@
 // button, the page control `pgHead` with the browse grid `gdHead` and a detail
 // page of edits, a combo box, a radio group and a list box, a status bar, and
 // the main dataset `cdsMain` of the application server's provider "pvdMain".
-// It asks through the broker (messages by code, F2 lookup, F3 phrases) and
+// It asks through the broker (messages by code, F2 lookup, F3 phrases, F4
+// punctuation) and
 // closes as program windows do: a pending change is asked about first. When
 // shown it goes to the record whose MB002 is the condition and, in open mode
 // 1, starts adding; half a second after it shows, status panel 2 says "就绪".
@@ -52,6 +53,7 @@ private:
     void DeleteRecord();
     void LookUpDocumentType();
     void LookUpPhrase();
+    void AppendCharacter();
     void CloseAsked(TCloseAction& action);
 
     TClientDataSet* cdsMain_;
@@ -190,9 +192,10 @@ TfrmTSTX01::TfrmTSTX01(TComponent* owner) : TfrmRadical(owner) {
         }
     };
     edMB019_->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-        if (key == VK_F3 && shift.Empty()) {
+        if ((key == VK_F3 || key == VK_F4) && shift.Empty()) {
+            if (key == VK_F3) LookUpPhrase();
+            else AppendCharacter();
             key = 0;
-            LookUpPhrase();
         }
     };
     auto* mode = Make<TwwDBComboBox>("cboMB048", tsDetail_);
@@ -213,11 +216,15 @@ TfrmTSTX01::TfrmTSTX01(TComponent* owner) : TfrmRadical(owner) {
         cdsMain_->FieldByName("MB021")->SetAsString(summary->ItemIndex() == 0 ? "Y" : "N");
     };
 
-    // The audit stamp of the data modules, in short.
+    // The audit stamp of the data modules, in short: the change counter moves
+    // with each saved change as the server's does, so that the record can be
+    // saved again.
     cdsMain_->BeforePost = [this](TDataSet* ds) {
         const bool inserting = ds->State() == TDataSetState::dsInsert;
         ds->FieldByName(inserting ? "CREATOR" : "MODIFIER")->SetAsString(Brokers()->UserID);
         if (inserting) ds->FieldByName("COMPANY")->SetAsString(Brokers()->CompanyID);
+        TField* flag = ds->FieldByName("FLAG");
+        flag->SetAsInteger(inserting ? 1 : (flag->AsInteger() + 1) % 1000);
     };
     dsMain_->OnStateChange = [this](TObject*) { ShowState(); };
     dsMain_->OnDataChange = [this](TObject*, TField*) { ShowState(); };
@@ -340,6 +347,15 @@ void TfrmTSTX01::LookUpPhrase() {
     if (phrase.empty()) return;
     if (!Editing()) cdsMain_->Edit();
     cdsMain_->FieldByName("MB019")->SetAsString(phrase);
+}
+
+void TfrmTSTX01::AppendCharacter() {
+    Variant chosen;
+    Brokers()->ShowCharaters(1, false, chosen);
+    if (!chosen.IsArray() || chosen.Count() == 0) return;
+    if (!Editing()) cdsMain_->Edit();
+    TField* remark = cdsMain_->FieldByName("MB019");
+    remark->SetAsString(remark->AsString() + chosen.Elements().front().AsString());
 }
 
 void TfrmTSTX01::CloseAsked(TCloseAction& action) {
