@@ -126,8 +126,13 @@ bool TScriptRunner::Step(TCustomForm* waiting) {
         Execute(actions_[next_++]);
         return true;
     }
-    if (!waiting || closeAsked_ == waiting) return false;
-    closeAsked_ = waiting;
+    if (!waiting) return false;
+    TModalRun* run = nullptr;
+    for (auto it = modalRuns_.rbegin(); it != modalRuns_.rend() && !run; ++it)
+        if (it->Window == waiting) run = &*it;
+    if (!run) run = &modalRuns_.emplace_back(TModalRun{waiting, false});
+    if (run->CloseAsked) return false;   // it refused: its run ends for lack of input
+    run->CloseAsked = true;
     DeliverInput([waiting] { waiting->Close(); });
     return true;
 }
@@ -168,7 +173,7 @@ void TScriptRunner::Execute(const TScriptAction& action) {
 // ---- observers ----
 
 void TScriptRunner::ModalStarted(TCustomForm& form) {
-    closeAsked_ = nullptr;
+    modalRuns_.push_back({&form, false});
     // Nothing may escape into the modal run of the program's code.
     try {
         if (const TControl* label = DialogLabel(form)) {

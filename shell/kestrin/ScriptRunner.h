@@ -76,7 +76,13 @@ private:
     size_t next_ = 0;
     const TScriptAction* current_ = nullptr;   // the innermost line being run
     bool failed_ = false;
-    const TCustomForm* closeAsked_ = nullptr;   // the waiting window the runner asked to close
+    // The modal runs seen, in the order they started: the window and whether
+    // the runner has asked it to close. A window's latest entry is its current run.
+    struct TModalRun {
+        const TCustomForm* Window;
+        bool CloseAsked;
+    };
+    std::vector<TModalRun> modalRuns_;
 
     std::deque<std::string> answers_;            // button names
     std::deque<const TScriptAction*> picks_;

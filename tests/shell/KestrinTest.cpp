@@ -385,6 +385,15 @@ expect events "256,272,320,288,320,304"
     EXPECT_RUN(r, 0);
 }
 
+TEST_F(Kestrin, AModalWindowThatRefusesToCloseEndsItsRun) {
+    // The window asks whether to save; nobody answers, so it stays open.
+    const TResult r = Script("key F5\ntype K513\n", {"--modal"});
+    EXPECT_RUN(r, 1);
+    EXPECT_TRUE(Contains(r.Err, "test.ks: after line 2: a message dialog without a queued answer")) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "kestrin: Modal window frmTSTX01 waits for input that no one can give")) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "event 304 destroyed")) << r.Err;
+}
+
 TEST_F(Kestrin, AScriptEndingWithTheWindowOpenFreesItAndAnswersWhatItAsks) {
     TResult r = Script("key F5\ntype K511\nanswer Yes\n");
     EXPECT_RUN(r, 0);
