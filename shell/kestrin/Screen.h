@@ -29,8 +29,9 @@ public:
     // Lets the event loop run for `milliseconds` (timers fire).
     virtual void Pause(int milliseconds) = 0;
 
-    // Writes a PNG image of the window. Raises Exception when it cannot.
+    // Whether the screen has pixels to take screenshots of.
     virtual bool CanScreenshot() const = 0;
+    // Writes a PNG image of the window as it shows now. Raises Exception when it cannot.
     virtual void Screenshot(TCustomForm& window, const std::string& pngFile) = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/classes/StringList.h"
 #include "platform/core/Strings.h"
@@ -102,14 +103,15 @@ std::string ItemList(const TStrings& items) {
 TScriptRunner::TScriptRunner(std::string scriptName, std::vector<TScriptAction> actions, TShellHost& host,
                              IShellScreen& screen)
     : scriptName_(std::move(scriptName)), actions_(std::move(actions)), host_(host), screen_(screen) {
-    Application()->OnModalStart = [this](TCustomForm* form) { ModalStarted(*form); };
-    TBrokers::SetMessageObserver(
+    previousModalStart_ = std::exchange(Application()->OnModalStart,
+                                        [this](TCustomForm* form) { ModalStarted(*form); });
+    previousMessageObserver_ = TBrokers::SetMessageObserver(
         [this](const std::string& kind, const std::string& code) { messages_.push_back(kind + "/" + code); });
 }
 
 TScriptRunner::~TScriptRunner() {
-    Application()->OnModalStart = nullptr;
-    TBrokers::SetMessageObserver(nullptr);
+    Application()->OnModalStart = std::move(previousModalStart_);
+    TBrokers::SetMessageObserver(std::move(previousMessageObserver_));
 }
 
 void TScriptRunner::QueueLeadingAnswers() {

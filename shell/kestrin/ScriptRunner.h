@@ -5,7 +5,8 @@
 // it act inside them, as a user answers a window that came up.
 //
 // While it lives the runner watches every modal window (TApplication's
-// OnModalStart) and every message shown by code (the broker's observer):
+// OnModalStart) and every message shown by code (the broker's observer); it
+// gives both back as it found them when it goes:
 //  - a message dialog takes the oldest queued `answer`; without one the script
 //    fails, naming the line and the dialog's text, and the dialog is dismissed
 //    as Escape does. Every dialog's text is kept for `expect dialog`.
@@ -19,6 +20,7 @@
 // The first failure ends the script: it is written to standard error as
 // "SCRIPT:LINE: SOURCE: WHAT", with the actual value for a check.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +71,8 @@ private:
     void Select(const TScriptAction& a);
     void RunCommand(const std::string& command);
 
+    std::function<void(TCustomForm*)> previousModalStart_;
+    std::function<void(const std::string& kind, const std::string& code)> previousMessageObserver_;
     std::string scriptName_;
     std::vector<TScriptAction> actions_;
     TShellHost& host_;
