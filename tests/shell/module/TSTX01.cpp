@@ -37,6 +37,11 @@ class TfrmTSTX01 : public TfrmRadical {
     VELMORA_CLASS(TfrmTSTX01)
 public:
     explicit TfrmTSTX01(TComponent* owner);
+    // The data source outlives this part of the window: it must not report to it.
+    ~TfrmTSTX01() override {
+        dsMain_->OnStateChange = nullptr;
+        dsMain_->OnDataChange = nullptr;
+    }
     bool OpenProgram(const Variant& params) override;
     void ApplyCommandFlags() override;
 
