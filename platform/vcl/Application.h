@@ -48,6 +48,11 @@ public:
     TInputSource SetInputSource(TInputSource source);
     // Called by modal runs: asks the input source; raises EInvalidOperation without input.
     void WaitForInput(TCustomForm* waiting);
+    // Runs when a modal run has shown its form, before the run waits for input:
+    // an observer (the shell's script mode) sees every modal window and may
+    // answer it at once, for example by clicking one of its buttons. An error it
+    // raises ends the modal run like any error inside the run.
+    std::function<void(TCustomForm* form)> OnModalStart;
 
     TCustomForm* MainForm() const noexcept { return mainForm_; }
     void SetMainForm(TCustomForm* form);

@@ -557,9 +557,26 @@ void TwwDBGrid::DrawDataCell(const TRect& rect, TField* field, TGridDrawState) {
                                                      : TCheckBoxState::cbGrayed);
         return;
     }
-    std::string text = field->DisplayText();
+    c.AlignedText(rect, ShownText(field),
+                  IsNumeric(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify);
+}
+
+std::string TwwDBGrid::ShownText(const TField* field) const {
+    if (SameText(ControlTypeOf(field), "CheckBox")) return field->Text();
     // A CustomEdit combo with a map list shows the display part of the stored code.
     if (auto* combo = dynamic_cast<TwwDBCustomComboBox*>(CustomEditorOf(field)))
-        if (combo->IndexOfStored(field->Text()) >= 0) text = combo->DisplayValue(field->Text());
-    c.AlignedText(rect, text, IsNumeric(field->DataType()) ? TAlignment::taRightJustify : TAlignment::taLeftJustify);
+        if (combo->IndexOfStored(field->Text()) >= 0) return combo->DisplayValue(field->Text());
+    return field->DisplayText();
+}
+
+std::string TwwDBGrid::CellText(int position, const TField* field) const {
+    TDataSet* ds = DataSet();
+    if (!field || !ds || !ds->Active() || position < 0 || position >= ds->RecordCount()) return {};
+    // The fields read the asked record until the text is taken, on every path.
+    struct TDisplayAt {
+        const TDataSet& ds;
+        TDisplayAt(const TDataSet& d, int p) : ds(d) { ds.SetDisplayPosition(p == d.CurrentPosition() ? -1 : p); }
+        ~TDisplayAt() { ds.SetDisplayPosition(-1); }
+    } at(*ds, position);
+    return ShownText(field);
 }

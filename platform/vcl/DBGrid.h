@@ -88,6 +88,13 @@ public:
     // The data row (0 = first shown record) of the current record, -1 when empty.
     int ActiveRow() const;
 
+    // The text the grid shows for `field` in the loaded record at the 0-based
+    // `position` of its dataset, whether or not that record is scrolled into
+    // view: the field's display text, or the display part of a mapped in-place
+    // combo box's item. A check-box cell gives the field's text (the code its
+    // image stands for). "" for a closed dataset or a record that is not loaded.
+    std::string CellText(int position, const TField* field) const;
+
     // The control-type entry for a field ("CheckBox", "CustomEdit" or ""), with its parameters.
     std::string ControlTypeOf(const TField* field, std::vector<std::string>* params = nullptr) const;
     // The owner's component that edits a CustomEdit column, or nullptr.
@@ -150,6 +157,8 @@ private:
     void MoveRecords(int distance);
     void GotoRow(int row);
     TField* FieldAtCol(int col) const;
+    // What a data cell of `field` shows for the record the fields read now.
+    std::string ShownText(const TField* field) const;
 
     std::unique_ptr<TwwGridDataLink> link_;
     std::vector<TField*> fields_;

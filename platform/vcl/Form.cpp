@@ -118,7 +118,10 @@ void TCustomForm::WndProc(TMessage& message) {
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {
-    if (operation == TOperation::opRemove && component == activeControl_) activeControl_ = nullptr;
+    if (operation == TOperation::opRemove && component == activeControl_) {
+        activeControl_ = nullptr;
+        entered_ = false;
+    }
     if (operation == TOperation::opRemove && component == menu_) menu_ = nullptr;
     TWinControl::Notification(component, operation);
 }
@@ -139,6 +142,7 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
         return;
     }
     activeControl_ = control;
+    entered_ = false;
     if (control) FreeNotification(control);
 }
 
@@ -158,12 +162,14 @@ void TCustomForm::FocusControl(TWinControl* control) {
             if (activeControl_ != old) return;   // the handler moved the focus itself
         }
     activeControl_ = control;
+    entered_ = false;
     if (control) FreeNotification(control);
     if (Destroying()) return;
     for (size_t i = newChain.size() - shared; i-- > 0;) {
         newChain[i]->DoEnter();
         if (activeControl_ != control) return;
     }
+    entered_ = control != nullptr;
 }
 
 void TCustomForm::SetVisible(bool visible) {
@@ -176,6 +182,7 @@ void TCustomForm::SetVisible(bool visible) {
     } else {
         if (OnHide) OnHide(this);
         TControl::SetVisible(false);
+        entered_ = false;
         if (active_) Deactivate();
         // Another visible form becomes the active one.
         if (Screen()->ActiveForm() == this) {
@@ -212,11 +219,17 @@ void TCustomForm::Activate() {
     if (previous && previous != this) previous->Deactivate();
     active_ = true;
     Screen()->SetActiveForm(this);
-    // The remembered control, or the first one in tab order, gets the focus.
-    TWinControl* target = activeControl_;
-    activeControl_ = nullptr;
-    if (!target || !target->CanFocus()) target = FindNextControl(nullptr, true, true, false);
-    if (target) FocusControl(target);
+    // Coming back to the form (a dialog over it has closed) leaves its focused
+    // control as it was: no second enter, which would redisplay a data edit and
+    // lose what the user typed. Otherwise the remembered control, or the first
+    // one in tab order, gets the focus.
+    if (!(activeControl_ && entered_ && activeControl_->CanFocus())) {
+        TWinControl* target = activeControl_;
+        activeControl_ = nullptr;
+        entered_ = false;
+        if (!target || !target->CanFocus()) target = FindNextControl(nullptr, true, true, false);
+        if (target) FocusControl(target);
+    }
     if (OnActivate) OnActivate(this);
 }
 
@@ -272,6 +285,7 @@ int TCustomForm::ShowModal() {
     TCloseAction action = TCloseAction::caHide;
     try {
         Show();
+        if (Application()->OnModalStart) Application()->OnModalStart(this);
         for (;;) {
             while (modalResult_ == mrNone) {
                 if (!Application()->HandleMessage()) Application()->WaitForInput(this);

@@ -131,6 +131,7 @@ private:
     void PlaceOnScreen();
     bool keyPreview_ = false;
     TWinControl* activeControl_ = nullptr;
+    bool entered_ = false;   // activeControl_ has had its enter events since the form showed
     int modalResult_ = mrNone;
     bool modal_ = false;
     bool active_ = false;

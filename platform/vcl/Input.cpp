@@ -1,6 +1,7 @@
 #include "platform/vcl/Input.h"
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/EditMask.h"
 #include "platform/vcl/Menus.h"
 
 namespace {
@@ -30,6 +31,17 @@ bool Reachable(const TControl& c) {
 // A press of any button closes an open menu, as a press outside it does on the screen.
 void CloseOpenMenu() {
     if (TMenu* open = TMenu::OpenMenu()) open->CloseUp();
+}
+
+char32_t CharOfKey(uint16_t key) {
+    switch (key) {
+        case VK_RETURN: return U'\r';
+        case VK_ESCAPE: return 27;
+        case VK_BACK: return U'\b';
+        case VK_SPACE: return U' ';
+        case VK_TAB: return U'\t';
+        default: return 0;
+    }
 }
 
 // A press of the left button moves the focus to a window control that takes it.
@@ -114,3 +126,28 @@ void ContextClick(TControl& control, int x, int y) {
             }
     });
 }
+
+void PressKey(TCustomForm& form, uint16_t key, TShiftState shift) {
+    const bool consumed = KeyDown(form, key, shift);
+    const char32_t ch = CharOfKey(key);
+    if (!consumed && ch && !shift.Contains(TShiftStateItem::ssCtrl) && !shift.Contains(TShiftStateItem::ssAlt) &&
+        form.Showing())
+        KeyPress(form, ch);
+    if (form.Showing()) KeyUp(form, key, shift);
+}
+
+void TypeText(TCustomForm& form, std::string_view text) {
+    for (char32_t ch : ToChars(text)) {
+        uint16_t key = 0;
+        if ((ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z')) key = static_cast<uint16_t>(ch);
+        else if (ch >= U'a' && ch <= U'z') key = static_cast<uint16_t>(ch - 32);
+        if (key && KeyDown(form, key)) {
+            KeyUp(form, key);
+            continue;
+        }
+        KeyPress(form, ch);
+        if (key) KeyUp(form, key);
+    }
+}
+
+void DeliverInput(const std::function<void()>& input) { Deliver(input); }

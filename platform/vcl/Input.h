@@ -10,6 +10,7 @@
 // Mouse input goes to an enabled, showing control; a disabled or hidden one
 // ignores it. Coordinates are the control's own.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/vcl/Form.h"
@@ -30,3 +31,18 @@ void MouseMove(TControl& control, int x, int y, TShiftState shift = {});
 void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift = {});
 // The right button on a control with a popup menu (AutoPopup) opens that menu.
 void ContextClick(TControl& control, int x = 1, int y = 1);
+
+// A whole key stroke as the keyboard gives it: key down, the character the key
+// types (Enter, Escape, Backspace, Space, Tab) unless a shortcut or dialog key
+// consumed it or Ctrl or Alt is held, then key up (each only while the form
+// still shows). A handler that swallows the key down does not stop its character.
+void PressKey(TCustomForm& form, uint16_t key, TShiftState shift = {});
+// Types each character of a UTF-8 text: key down (ASCII letters and digits),
+// key press and key up. A key that an accelerator or an open menu consumes
+// types nothing.
+void TypeText(TCustomForm& form, std::string_view text);
+
+// Runs any other piece of user input (choosing an item of an open list or menu)
+// as the event loop would: an error goes to the application's handler, and the
+// messages posted meanwhile run afterwards.
+void DeliverInput(const std::function<void()>& input);

@@ -428,7 +428,7 @@ bool TAppServer::TransactionSQL(const Variant& statements) {
     return true;
 }
 
-void RegisterAppServerClasses() {
-    RegisterOleClass(kAppServerProgId, [] { return std::make_shared<TAppServer>(ReadServerSettings()); });
+void RegisterAppServerClasses(std::function<TServerSettings()> settings) {
+    RegisterOleClass(kAppServerProgId, [settings] { return std::make_shared<TAppServer>(settings()); });
     RegisterOleClass(kLookupServerProgId, [] { return std::make_shared<TLookupServer>(); });
 }

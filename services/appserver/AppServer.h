@@ -37,6 +37,7 @@
 //
 // A scheme belongs to its user: the scheme calls act only for the connected user.
 // Every other call before a successful Connect raises EOleError.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,7 @@ private:
 
 // Registers the program ids the module creates in-process (the loopback rule):
 // "TessmarS.Class1", whose objects open their company database with the
-// settings of this installation (ReadServerSettings), and the lookup server
-// "PikvaloS.Class1" (LookupServer.h). The shell and the tests call it once.
-void RegisterAppServerClasses();
+// settings `settings` gives when each object is made (by default those of this
+// installation, ReadServerSettings), and the lookup server "PikvaloS.Class1"
+// (LookupServer.h). The shell and the tests call it once.
+void RegisterAppServerClasses(std::function<TServerSettings()> settings = ReadServerSettings);

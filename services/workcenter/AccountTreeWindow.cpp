@@ -8,6 +8,7 @@
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/TreeView.h"
+#include "services/workcenter/ServiceWindow.h"
 
 namespace {
 
@@ -114,3 +115,24 @@ std::string TfrmAccountTree::Execute() {
     if (ShowModal() != mrOk || !tvAccounts_->Selected()) return {};
     return AccountOf(accounts_, tvAccounts_->Selected()).Code;
 }
+
+std::vector<std::vector<std::string>> TfrmAccountTree::ListedRows() const {
+    std::vector<std::vector<std::string>> listed;
+    for (TTreeNode* node = tvAccounts_->Items()->GetFirstNode(); node; node = node->GetNext()) {
+        const TAccount& account = AccountOf(accounts_, node);
+        listed.push_back({account.Code, account.Name});
+    }
+    return listed;
+}
+
+void TfrmAccountTree::PickRows(const std::vector<int>& rows) {
+    int index = SingleListedRow(rows, static_cast<int>(accounts_.size()));
+    TTreeNode* node = tvAccounts_->Items()->GetFirstNode();
+    while (index-- > 0) node = node->GetNext();
+    SelectNode(node);
+    PressButton(*this, "btnOK");
+}
+
+void TfrmAccountTree::PickCell(int, int) { throw EInvalidOperation("The account tree answers rows, not cells"); }
+
+void TfrmAccountTree::CancelPick() { PressButton(*this, "btnCancel"); }

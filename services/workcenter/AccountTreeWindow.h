@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/vcl/Form.h"
+#include "platform/vcl/PickWindow.h"
 
 class TEdit;
 class TTreeNode;
@@ -20,7 +21,7 @@ struct TAccount {
     std::string Code, Name;
 };
 
-class TfrmAccountTree : public TForm {
+class TfrmAccountTree : public TForm, public IPickWindow {
     VELMORA_CLASS(TfrmAccountTree)
 public:
     // Accounts in any order; the one whose code is `current` starts selected.
@@ -28,6 +29,13 @@ public:
 
     // Runs the window; the chosen account's code, or "" when cancelled.
     std::string Execute();
+
+    // Every account in tree order (code, name), collapsed branches included;
+    // one account is chosen, cells are not answered.
+    std::vector<std::vector<std::string>> ListedRows() const override;
+    void PickRows(const std::vector<int>& rows) override;
+    void PickCell(int row, int column) override;
+    void CancelPick() override;
 
 private:
     // Selects the first match after `after` (from the top when null); false when none.

@@ -4,6 +4,7 @@
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Grid.h"
+#include "services/workcenter/ServiceWindow.h"
 
 namespace {
 
@@ -93,3 +94,24 @@ bool TfrmCharacters::Execute(std::string& chosen) {
     chosen = several_ && !edtChosen_->Text().empty() ? edtChosen_->Text() : Current();
     return !chosen.empty();
 }
+
+std::vector<std::vector<std::string>> TfrmCharacters::ListedRows() const {
+    std::vector<std::vector<std::string>> listed;
+    for (int row = 0; row < sgChars_->RowCount(); ++row) listed.push_back(sgChars_->Rows(row));
+    return listed;
+}
+
+void TfrmCharacters::PickRows(const std::vector<int>&) {
+    throw EInvalidOperation("The character picker answers cells, not rows");
+}
+
+void TfrmCharacters::PickCell(int row, int column) {
+    if (row < 0 || row >= sgChars_->RowCount() || column < 0 || column >= sgChars_->ColCount() ||
+        sgChars_->Cells(column, row).empty())
+        throw EInvalidOperation("No character at row " + std::to_string(row + 1) + ", column " +
+                                std::to_string(column + 1));
+    sgChars_->MoveTo(column, row);
+    PressButton(*this, "btnOK");
+}
+
+void TfrmCharacters::CancelPick() { PressButton(*this, "btnCancel"); }

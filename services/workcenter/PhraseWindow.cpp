@@ -5,6 +5,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ListBox.h"
 #include "services/workcenter/ServerLink.h"
+#include "services/workcenter/ServiceWindow.h"
 
 const TClassInfo& TfrmPhrase::StaticClass() {
     static const TClassInfo info("TfrmPhrase", &TForm::StaticClass());
@@ -93,3 +94,18 @@ int TfrmPhrase::Execute(std::string& text) {
     text = lbPhrases_->Items()->Strings(lbPhrases_->ItemIndex());
     return lbPhrases_->ItemIndex();
 }
+
+std::vector<std::vector<std::string>> TfrmPhrase::ListedRows() const {
+    std::vector<std::vector<std::string>> listed;
+    for (int i = 0; i < lbPhrases_->Items()->Count(); ++i) listed.push_back({lbPhrases_->Items()->Strings(i)});
+    return listed;
+}
+
+void TfrmPhrase::PickRows(const std::vector<int>& rows) {
+    lbPhrases_->SetItemIndex(SingleListedRow(rows, lbPhrases_->Items()->Count()));
+    PressButton(*this, "btnOK");
+}
+
+void TfrmPhrase::PickCell(int, int) { throw EInvalidOperation("The phrase list answers rows, not cells"); }
+
+void TfrmPhrase::CancelPick() { PressButton(*this, "btnCancel"); }

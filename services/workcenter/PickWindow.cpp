@@ -8,6 +8,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Panel.h"
+#include "services/workcenter/ServiceWindow.h"
 
 namespace {
 
@@ -169,3 +170,37 @@ std::vector<int> TfrmPick::Execute() {
     if (ShowModal() != mrOk) return {};
     return Chosen();
 }
+
+std::vector<std::vector<std::string>> TfrmPick::ListedRows() const {
+    std::vector<std::vector<std::string>> listed;
+    for (int i = 0; i < lvRows_->ItemCount(); ++i) {
+        std::vector<std::string> texts;
+        for (const Variant& value : rows_[static_cast<size_t>(RowOf(lvRows_->Items(i)))]) texts.push_back(value.AsString());
+        listed.push_back(std::move(texts));
+    }
+    return listed;
+}
+
+void TfrmPick::PickRows(const std::vector<int>& rows) {
+    const int count = lvRows_->ItemCount();
+    if (!multiple_) {
+        lvRows_->SetItemIndex(SingleListedRow(rows, count));
+    } else {
+        if (rows.empty()) throw EInvalidOperation("No row to choose");
+        for (int row : rows)
+            if (row < 0 || row >= count)
+                throw EInvalidOperation("Row " + std::to_string(row + 1) + " is not listed (" + std::to_string(count) +
+                                        " rows)");
+        std::fill(marked_.begin(), marked_.end(), false);
+        for (int i = 0; i < count; ++i) lvRows_->Items(i)->SetChecked(false);
+        for (int row : rows) {
+            lvRows_->SetItemIndex(row);
+            if (!marked_[static_cast<size_t>(RowOf(lvRows_->Items(row)))]) ToggleMark();
+        }
+    }
+    PressButton(*this, "btnOK");
+}
+
+void TfrmPick::PickCell(int, int) { throw EInvalidOperation("The pick list answers rows, not cells"); }
+
+void TfrmPick::CancelPick() { PressButton(*this, "btnCancel"); }

@@ -13,11 +13,12 @@
 
 #include "platform/core/Variant.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/PickWindow.h"
 
 class TEdit;
 class TListView;
 
-class TfrmPick : public TForm {
+class TfrmPick : public TForm, public IPickWindow {
     VELMORA_CLASS(TfrmPick)
 public:
     // `rows` are the lookup's rows, each with one value per title.
@@ -32,6 +33,13 @@ public:
     // Runs the window; the indexes of the chosen rows in their original order,
     // empty when the user took nothing.
     std::vector<int> Execute();
+
+    // The rows shown (after filtering), with their values as texts; several
+    // rows are marked where several may be chosen. Cells are not answered.
+    std::vector<std::vector<std::string>> ListedRows() const override;
+    void PickRows(const std::vector<int>& rows) override;
+    void PickCell(int row, int column) override;
+    void CancelPick() override;
 
 private:
     void Filter();

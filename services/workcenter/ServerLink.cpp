@@ -25,18 +25,22 @@ std::string ConnectRefusal(int code) {
 
 }  // namespace
 
-Variant OpenConfiguredServer(const TWorkCenterLogin& login, const std::string& database) {
+TServerAddress ConfiguredServerAddress() {
     TVelmoraIniC config;
     const Variant& servers = config.ServerList();
-    std::string host;
-    int port = 211;
+    TServerAddress address;
     if (servers.IsArray() && servers.DimCount() == 2 && servers.Count(2) > 0) {
-        host = Trim(servers.At(0, servers.LowBound(2)).AsString());
+        address.Host = Trim(servers.At(0, servers.LowBound(2)).AsString());
         const Variant& p = servers.At(1, servers.LowBound(2));
-        if (!p.IsClear() && !Trim(p.AsString()).empty()) port = p.AsInt();
+        if (!p.IsClear() && !Trim(p.AsString()).empty()) address.Port = p.AsInt();
     }
-    if (host.empty() || host == "127.0.0.1") return CreateOleObject("TessmarS.Class1");
-    return OpenRemoteServer(login, database, host, port, "TessmarS.Class1");
+    return address;
+}
+
+Variant OpenConfiguredServer(const TWorkCenterLogin& login, const std::string& database) {
+    const TServerAddress address = ConfiguredServerAddress();
+    if (address.InProcess()) return CreateOleObject("TessmarS.Class1");
+    return OpenRemoteServer(login, database, address.Host, address.Port, "TessmarS.Class1");
 }
 
 Variant OpenRemoteServer(const TWorkCenterLogin& login, const std::string& database, const std::string& host,

@@ -31,6 +31,16 @@ struct TWorkCenterLogin {
     std::string UserID, CompanyID, DatabaseName, Password;
 };
 
+// The first server of the client configuration: its address and port (211
+// when none is set). No address, or the loopback address "127.0.0.1", means
+// the server runs in-process.
+struct TServerAddress {
+    std::string Host;
+    int Port = 211;
+    bool InProcess() const noexcept { return Host.empty() || Host == "127.0.0.1"; }
+};
+TServerAddress ConfiguredServerAddress();
+
 // Makes a server object (not yet connected with Connect) for the database.
 using TServerOpener = std::function<Variant(const TWorkCenterLogin& login, const std::string& database)>;
 

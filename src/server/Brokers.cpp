@@ -310,8 +310,21 @@ std::string TBrokers::GetProgramTitle(const std::string& programId) {
 
 // ---- messages ----
 
+namespace {
+TBrokers::TMessageObserver& MessageObserver() {
+    static TBrokers::TMessageObserver observer;
+    return observer;
+}
+}  // namespace
+
+TBrokers::TMessageObserver TBrokers::SetMessageObserver(TMessageObserver observer) {
+    std::swap(MessageObserver(), observer);
+    return observer;
+}
+
 int TBrokers::ShowMessageByCode(const std::string& kind, const std::string& code, const std::vector<Variant>& args,
                                 bool abortOnCancel, TMsgDlgBtn defaultButton) {
+    if (MessageObserver()) MessageObserver()(kind, code);
     IBrokersOwner& window = Window();
     const uint8_t convertMode = window.UIConvertMode();
     const std::string uiCodePage = window.UICodePage();

@@ -9,6 +9,7 @@
 // values, checks give false. CheckValue, QueryData and QueryMaxSeq swallow every
 // error of the validator; the other service errors reach the caller.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,12 @@ public:
     // silent abort when `abortOnCancel`.
     int ShowMessageByCode(const std::string& kind, const std::string& code, const std::vector<Variant>& args = {},
                           bool abortOnCancel = true, TMsgDlgBtn defaultButton = TMsgDlgBtn::mbOK);
+
+    // Who watches the messages shown by code (the shell's script checks): told
+    // the kind and code of each message ShowMessageByCode is about to show, in
+    // every window. Returns the observer it replaces; an empty one watches nothing.
+    using TMessageObserver = std::function<void(const std::string& kind, const std::string& code)>;
+    static TMessageObserver SetMessageObserver(TMessageObserver observer);
 
 private:
     // The owning window, or a plain one when the owner is no program window.

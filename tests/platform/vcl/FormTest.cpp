@@ -134,6 +134,32 @@ TEST(Modal, WaitingWithoutInputRaisesInsteadOfHanging) {
     EXPECT_THROW(form->ShowModal(), EInvalidOperation);   // already visible
 }
 
+TEST(Modal, TheFormUnderADialogKeepsItsFocusedControlAsItWas) {
+    auto form = MakeForm("frmEdit");
+    auto* first = new TEdit(form.get());
+    first->SetParent(form.get());
+    auto* second = new TEdit(form.get());
+    second->SetParent(form.get());
+    int enters = 0, exits = 0;
+    second->OnEnter = [&](TObject*) { ++enters; };
+    second->OnExit = [&](TObject*) { ++exits; };
+    form->Show();
+    second->SetFocus();
+    TypeText(*form, "K508");
+    TDialogAnswerer answerer;
+    answerer.Click("OK");
+    MessageDlg("?", TMsgDlgType::mtInformation, {TMsgDlgBtn::mbOK});
+    EXPECT_EQ(form->ActiveControl(), second);
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(second->Text(), "K508");
+    // Hidden and shown again, the form enters its control afresh.
+    form->Hide();
+    form->Show();
+    EXPECT_EQ(form->ActiveControl(), second);
+    EXPECT_EQ(enters, 2);
+}
+
 TEST(Dialogs, MessageDialogsAreFormsAnsweredByTheHelper) {
     TDialogAnswerer answerer;
     answerer.Click("No").Click("Yes").Then([](TCustomForm& f) { PressKey(f, VK_ESCAPE); });

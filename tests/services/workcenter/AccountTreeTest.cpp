@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/vcl/PickWindow.h"
 #include "platform/vcl/TreeView.h"
 #include "services/workcenter/AccountTree.h"
 #include "tests/services/workcenter/WorkCenterFixture.h"
@@ -69,6 +70,18 @@ TEST_F(AccountTreeTest, SearchByCodeOrNameAndTakeTheChosenCode) {
         answerer.Then(c.user);
         EXPECT_EQ(c.code, ShowTree(c.current));
     }
+}
+
+TEST_F(AccountTreeTest, PickAnswersListEveryAccountInTreeOrder) {
+    std::vector<std::string> codes;
+    answerer.Then([&](TCustomForm& f) {
+        auto& window = dynamic_cast<IPickWindow&>(f);
+        for (const auto& row : window.ListedRows()) codes.push_back(row[0]);
+        EXPECT_THROW(window.PickRows({7}), EInvalidOperation);
+        window.PickRows({4});   // 660101, inside a branch that is still closed
+    });
+    EXPECT_EQ("660101", ShowTree(""));
+    EXPECT_EQ(codes, (std::vector<std::string>{"1001", "1002", "2202", "6601", "660101", "6602", "660201"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListBox.h"
 #include "platform/vcl/ListView.h"
+#include "platform/vcl/PickWindow.h"
 #include "services/workcenter/Calculator.h"
 #include "services/workcenter/Pikvalo.h"
 #include "tests/services/workcenter/WorkCenterFixture.h"
@@ -221,6 +222,54 @@ TEST_F(PikvaloTest, CharacterPickerReturnsTheChosenCharacters) {
 
     answerer.Then([](TCustomForm& f) { PressKey(f, VK_ESCAPE); });
     EXPECT_TRUE(pikvalo.Call("ShowCharaters", ByRef(user), ByRef(company), ByRef(set), false, ByRef(handle)).IsEmpty());
+}
+
+// What a script (or any driver without a person) gives the windows through
+// IPickWindow: the rows they list, and a choice acted out as the user would.
+TEST_F(PikvaloTest, PickAnswersChooseAsTheUserDoes) {
+    std::vector<std::vector<std::string>> listed;
+    auto answer = [&](std::function<void(IPickWindow&)> choose) {
+        answerer.Then([&listed, choose](TCustomForm& f) {
+            auto& window = dynamic_cast<IPickWindow&>(f);
+            listed = window.ListedRows();
+            choose(window);
+        });
+    };
+    answer([](IPickWindow& w) { w.PickRows({0, 2}); });
+    Variant rows = F2("CMSMQ", "19", Variant::ArrayOf({"K5", ""}));
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"K501", "费用调整单"}, {"K502", "费用冲销单"}, {"K503", "费用分摊单"}}));
+    ASSERT_EQ(2, rows.Count());
+    EXPECT_EQ("K503", rows[1][0].AsString());
+
+    // A typed code filters the list, where only one row may be chosen.
+    answer([](IPickWindow& w) {
+        EXPECT_THROW(w.PickRows({0, 1}), EInvalidOperation);
+        EXPECT_THROW(w.PickRows({2}), EInvalidOperation);
+        EXPECT_THROW(w.PickCell(0, 0), EInvalidOperation);
+        w.PickRows({1});
+    });
+    rows = F2("CMSMQ", "23", Variant::ArrayOf({"91", "1"}), "910", true);
+    EXPECT_EQ(listed.size(), 2u);
+    EXPECT_EQ("9102", rows[0][0].AsString());
+
+    answer([](IPickWindow& w) { w.CancelPick(); });
+    EXPECT_TRUE(F2("CMSMQ", "19", Variant::ArrayOf({"K5", ""})).IsEmpty());
+
+    answer([](IPickWindow& w) { w.PickRows({1}); });
+    Variant text = "";
+    EXPECT_EQ(1, pikvalo.Call("GetPhrase2", "DS", "DEMO", 0, ByRef(text)).AsInt());
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"逐张生成凭证"}, {"月底汇总生成"}}));
+    EXPECT_EQ("月底汇总生成", text.AsString());
+
+    answer([](IPickWindow& w) {
+        EXPECT_THROW(w.PickRows({0}), EInvalidOperation);
+        EXPECT_THROW(w.PickCell(2, 11), EInvalidOperation);   // past the last character
+        w.PickCell(1, 0);
+    });
+    Variant user = "DS", company = "DEMO", set = 1, handle = "0";
+    const Variant chosen = pikvalo.Call("ShowCharaters", ByRef(user), ByRef(company), ByRef(set), false, ByRef(handle));
+    EXPECT_EQ(listed.size(), 3u);
+    EXPECT_EQ("‘", chosen[0].AsString());
 }
 
 }  // namespace

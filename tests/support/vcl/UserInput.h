@@ -1,15 +1,10 @@
 #pragma once
-// Test helpers that act like a user on the input road of platform/vcl/Input.h.
+// Test helpers that act like a user on the input road of platform/vcl/Input.h
+// (which also holds the whole key strokes PressKey and TypeText).
 #include <string>
-#include <string_view>
 
 #include "platform/vcl/Input.h"
 
-// Key down, the character it types (Enter, Escape, Backspace, Space, Tab), key up.
-void PressKey(TCustomForm& form, uint16_t key, TShiftState shift = {});
-// Types each character of a UTF-8 text as key down (for ASCII letters and digits),
-// key press and key up.
-void TypeText(TCustomForm& form, std::string_view text);
 // Clicks the form's component of that name; raises EInvalidOperation when there is
 // no such control.
 void ClickNamed(TCustomForm& form, const std::string& name);

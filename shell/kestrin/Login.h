@@ -1,0 +1,38 @@
+#pragma once
+// Logging the user in against a remote application server. The shell asks once
+// and hands user and password to the work center, which keeps them for the
+// session (every connection opened afterwards authenticates with them); the
+// in-process server needs no password.
+//
+// Script mode never asks: the password is the first line of --password-file, or
+// VELMORA_PASSWORD. On a screen the login dialog asks.
+#include <optional>
+#include <string>
+
+#include "platform/vcl/Form.h"
+
+class TEdit;
+class TLabel;
+
+// The password of --password-file (its first line without the line end) when a
+// file is named, else VELMORA_PASSWORD, else nothing. Raises Exception when the
+// named file cannot be read.
+std::optional<std::string> ScriptPassword(const std::string& passwordFile);
+
+// `TfrmLogin`: asks for user and password. `edUser` starts with the session's
+// user and `edPassword` shows "*" for each character; Enter (`btnOK`) logs in,
+// Escape (`btnCancel`) gives up. `lblError` shows why the previous attempt was
+// refused.
+class TfrmLogin : public TForm {
+    VELMORA_CLASS(TfrmLogin)
+public:
+    TfrmLogin(TComponent* owner, const std::string& server, const std::string& user, const std::string& refusal);
+
+    // Runs the dialog modally: true after OK, with the user (trimmed) and the
+    // password as typed; false after Cancel.
+    bool Execute(std::string& user, std::string& password);
+
+private:
+    TEdit* edUser_;
+    TEdit* edPassword_;
+};
