@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libpq-dev postgresql
   libxml2-dev libopencc-dev opencc
   libxlsxwriter-dev libasio-dev libsodium-dev libssl-dev
+  qt6-base-dev fonts-wqy-microhei xvfb xdotool
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 

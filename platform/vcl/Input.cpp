@@ -3,19 +3,16 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Menus.h"
 
-namespace {
-// Runs one piece of input as the event loop would: an error goes to the
-// application's handler, and messages posted meanwhile run afterwards.
-template <typename F>
-void Deliver(F&& f) {
+void DeliverInput(const std::function<void()>& action) {
     try {
-        f();
+        action();
     } catch (const std::exception& e) {
         Application()->HandleException(e);
     }
     Application()->ProcessMessages();
 }
 
+namespace {
 TWinControl& KeyTarget(TCustomForm& form) {
     TWinControl* c = form.ActiveControl();
     return c ? *c : form;
@@ -41,21 +38,21 @@ void FocusOnPress(TControl& control) {
 
 bool KeyDown(TCustomForm& form, uint16_t key, TShiftState shift) {
     bool consumed = false;
-    Deliver([&] { consumed = KeyTarget(form).KeyDownInput(key, shift); });
+    DeliverInput([&] { consumed = KeyTarget(form).KeyDownInput(key, shift); });
     return consumed;
 }
 
 void KeyPress(TCustomForm& form, char32_t ch) {
-    Deliver([&] { KeyTarget(form).KeyPressInput(ch); });
+    DeliverInput([&] { KeyTarget(form).KeyPressInput(ch); });
 }
 
 void KeyUp(TCustomForm& form, uint16_t key, TShiftState shift) {
-    Deliver([&] { KeyTarget(form).KeyUpInput(key, shift); });
+    DeliverInput([&] { KeyTarget(form).KeyUpInput(key, shift); });
 }
 
 void Click(TControl& control, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         CloseOpenMenu();
         FocusOnPress(control);
         control.MouseDown(TMouseButton::mbLeft, shift + TShiftState{TShiftStateItem::ssLeft}, x, y);
@@ -66,7 +63,7 @@ void Click(TControl& control, int x, int y, TShiftState shift) {
 
 void DoubleClick(TControl& control, int x, int y) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         CloseOpenMenu();
         FocusOnPress(control);
         control.MouseDown(TMouseButton::mbLeft, {TShiftStateItem::ssLeft, TShiftStateItem::ssDouble}, x, y);
@@ -77,7 +74,7 @@ void DoubleClick(TControl& control, int x, int y) {
 
 void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         CloseOpenMenu();
         if (button == TMouseButton::mbLeft) FocusOnPress(control);
         control.MouseDown(button, shift, x, y);
@@ -86,7 +83,7 @@ void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState
 
 void MouseMove(TControl& control, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         const std::string& hint = control.Hint();
         const auto bar = hint.find('|');
         Application()->SetHint(bar == std::string::npos ? hint : hint.substr(bar + 1));
@@ -96,12 +93,12 @@ void MouseMove(TControl& control, int x, int y, TShiftState shift) {
 
 void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] { control.MouseUp(button, shift, x, y); });
+    DeliverInput([&] { control.MouseUp(button, shift, x, y); });
 }
 
 void ContextClick(TControl& control, int x, int y) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         CloseOpenMenu();
         control.MouseDown(TMouseButton::mbRight, {TShiftStateItem::ssRight}, x, y);
         control.MouseUp(TMouseButton::mbRight, {}, x, y);

@@ -10,6 +10,7 @@
 // Mouse input goes to an enabled, showing control; a disabled or hidden one
 // ignores it. Coordinates are the control's own.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/vcl/Form.h"
@@ -30,3 +31,10 @@ void MouseMove(TControl& control, int x, int y, TShiftState shift = {});
 void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift = {});
 // The right button on a control with a popup menu (AutoPopup) opens that menu.
 void ContextClick(TControl& control, int x = 1, int y = 1);
+
+// A user's action that has no entry of its own above (choosing an item of an open
+// menu or drop-down list, the close button of a window's frame, resizing a window)
+// runs as every input does: an error that escapes goes to the application's
+// handler (Application()->HandleException), and messages posted meanwhile run
+// afterwards. The action calls the model's own operation for what the user did.
+void DeliverInput(const std::function<void()>& action);
