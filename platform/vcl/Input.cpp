@@ -1,5 +1,6 @@
 #include "platform/vcl/Input.h"
 
+#include "platform/classes/ComponentRef.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Menus.h"
 
@@ -94,6 +95,16 @@ void MouseMove(TControl& control, int x, int y, TShiftState shift) {
 void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
     DeliverInput([&] { control.MouseUp(button, shift, x, y); });
+}
+
+void ReleaseClick(TControl& control, int x, int y, TShiftState shift) {
+    if (!Reachable(control)) return;
+    DeliverInput([&] {
+        // The click may free the control (a button that frees its window).
+        TComponentRef alive(&control);
+        control.UserClick();
+        if (alive) control.MouseUp(TMouseButton::mbLeft, shift, x, y);
+    });
 }
 
 void ContextClick(TControl& control, int x, int y) {

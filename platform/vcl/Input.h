@@ -29,6 +29,10 @@ void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState
 // the application's current hint, which OnHint reports (status bars show it).
 void MouseMove(TControl& control, int x, int y, TShiftState shift = {});
 void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift = {});
+// The left button released over the control it went down on (MouseDown before):
+// the control's click action (UserClick), then its mouse-up event. MouseDown and
+// ReleaseClick together are what Click does in one step.
+void ReleaseClick(TControl& control, int x, int y, TShiftState shift = {});
 // The right button on a control with a popup menu (AutoPopup) opens that menu.
 void ContextClick(TControl& control, int x = 1, int y = 1);
 
