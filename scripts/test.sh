@@ -10,7 +10,8 @@ cd "$root"
 bash scripts/setup.sh
 
 build=build
-flags=()
+# The Qt screen and its tests are part of the run (scripts/setup.sh installs Qt).
+flags=(-DVELMORA_QT=ON)
 if [ "${VELMORA_SANITIZE:-0}" = 1 ]; then
   build=build-asan
   flags+=(-DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF)

@@ -13,6 +13,7 @@
 #include "platform/qt/Peer.h"
 #include "platform/qt/PopupList.h"
 #include "platform/qt/QtConvert.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Input.h"
 
 namespace {
@@ -65,10 +66,14 @@ TScreenCore::~TScreenCore() {
 
 // ---- observer ----
 
-void TScreenCore::ControlChanged(TControl&) { ScheduleSync(); }
+void TScreenCore::ControlChanged(TControl& control) {
+    if (!control.Parent() && dynamic_cast<THintWindow*>(&control)) floating_.insert(&control);
+    ScheduleSync();
+}
 
 void TScreenCore::ControlDestroying(TControl& control) {
     if (lastActiveForm_ == &control) lastActiveForm_ = nullptr;
+    floating_.erase(&control);
     if (TPeer* peer = PeerOf(&control)) DestroyPeer(peer);
 }
 
@@ -139,6 +144,8 @@ void TScreenCore::Sync() {
         for (int i = 0; i < ::Screen()->FormCount(); ++i) forms.push_back(::Screen()->Forms(i));
         for (TCustomForm* form : forms)
             if (!form->Parent() && (form->Visible() || PeerOf(form))) SyncForm(*form, repaint);
+        for (TControl* control : std::vector<TControl*>(floating_.begin(), floating_.end()))
+            SyncFloating(*control, repaint);
         SyncMenu();
         SyncFocus();
     } while (syncAgain_);
@@ -156,6 +163,23 @@ void TScreenCore::SyncForm(TCustomForm& form, bool repaint) {
     }
     SyncChildren(*peer, repaint);
     // The window shows once its children are in place.
+    peer->Sync(repaint);
+}
+
+void TScreenCore::SyncFloating(TControl& control, bool repaint) {
+    if (control.Parent()) {
+        floating_.erase(&control);
+        return;
+    }
+    TPeer* peer = PeerOf(&control);
+    if (!peer) {
+        if (!control.Showing()) return;
+        auto made = MakePaintedPeer(*this, control, nullptr);
+        peer = made.get();
+        peer->Widget()->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+        RegisterWidget(peer->Widget(), peer);
+        peers_[&control] = std::move(made);
+    }
     peer->Sync(repaint);
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -90,6 +91,7 @@ protected:
 
 private:
     void SyncForm(TCustomForm& form, bool repaint);
+    void SyncFloating(TControl& control, bool repaint);
     void SyncChildren(TPeer& parent, bool repaint);
     void SyncFocus();
     void SyncMenu();
@@ -114,6 +116,8 @@ private:
     std::vector<QPointer<QWidget>> retired_;
 
     std::unordered_map<const TControl*, std::unique_ptr<TPeer>> peers_;
+    // Hint windows without a parent: they show on their own, at screen coordinates.
+    std::unordered_set<TControl*> floating_;
     QHash<const QWidget*, TPeer*> widgets_;
     std::unique_ptr<TPopupList> menuPopup_;
     std::unique_ptr<TPopupList> comboPopup_;

@@ -17,6 +17,7 @@
 #include "platform/qt/QtConvert.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Timer.h"
 #include "tests/platform/qt/Gallery.h"
 #include "tests/platform/qt/ScreenFixture.h"
@@ -246,6 +247,15 @@ TEST(Input, MenusOpenByKeyAndMouseAndPaintOwnerDrawnItems) {
     g.Key(Qt::Key_Escape);
     EXPECT_EQ(OpenPopup(), nullptr);
 
+    // The arrow of a drop-down tool button opens its menu under the button.
+    TToolButton* print = g.toolBar->Buttons(3);
+    g.ClickOn(*print, QPoint(print->Width() - 4, 8));
+    EXPECT_EQ(TMenu::OpenMenu(), g.popup);
+    ASSERT_NE(OpenPopup(), nullptr);
+    const QPoint under = PeerWidget(*print)->mapToGlobal(QPoint(0, print->Height()));
+    EXPECT_EQ(OpenPopup()->geometry().topLeft(), under);
+    g.Key(Qt::Key_Escape);
+
     // The right button opens a control's popup menu.
     g.ClickOn(*g.dbGrid, QPoint(40, 40), Qt::RightButton);
     EXPECT_EQ(TMenu::OpenMenu(), g.popup);
@@ -347,4 +357,33 @@ TEST(Input, AButtonThatFreesItsWindowLeavesNothingBehind) {
     QTest::mouseClick(PeerWidget(*button), Qt::LeftButton);
     TestScreen().ProcessEvents();
     EXPECT_TRUE(window.isNull());
+}
+
+TEST(Input, DraggingASplitterResizesTheControlBesideIt) {
+    TActiveGallery g;
+    QWidget* splitter = PeerWidget(*g.splitter);
+    QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, QPoint(2, 100));
+    QTest::mouseMove(splitter, QPoint(32, 100));
+    TestScreen().ProcessEvents();
+    QTest::mouseRelease(splitter, Qt::LeftButton, Qt::NoModifier, QPoint(2, 100));
+    TestScreen().ProcessEvents();
+    EXPECT_EQ(g.left->Width(), 430);
+    EXPECT_EQ(PeerWidget(*g.left)->width(), 430);
+    EXPECT_EQ(splitter->x(), 430);
+    EXPECT_EQ(PeerWidget(*g.pages)->x(), 434);
+}
+
+TEST(Input, AHintWindowShowsWhereTheModelPutsIt) {
+    THintWindow hint(nullptr);
+    hint.ActivateHint(Rect(200, 150, 320, 170), "单据性质");
+    TestScreen().ProcessEvents();
+    QWidget* w = PeerWidget(hint);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isWindow());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), QRect(200, 150, 120, 20));
+    EXPECT_GT(CountColour(Picture(w), w->rect(), ToQColor(Application()->HintColor())), 500);
+    hint.ReleaseHint();
+    TestScreen().ProcessEvents();
+    EXPECT_FALSE(w->isVisible());
 }
