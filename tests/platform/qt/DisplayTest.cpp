@@ -54,14 +54,7 @@ TEST(RealDisplay, KeysAndClicksFromTheDisplayReachTheModel) {
     if (!environment->skip.empty()) GTEST_SKIP() << environment->skip;
     TQtScreen& screen = *environment->screen;
     TGallery g;
-    std::string previewed;
-    g.form->SetKeyPreview(true);
-    g.form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
-        if (key == VK_F8) {
-            previewed += "F8;";
-            key = 0;
-        }
-    };
+    g.SwallowInPreview();
     int clicks = 0;
     g.button->OnClick = [&](TObject*) { ++clicks; };
     screen.Show(*g.form);
@@ -77,7 +70,7 @@ TEST(RealDisplay, KeysAndClicksFromTheDisplayReachTheModel) {
     Xdotool({"key", "--delay", "30", "F8", "Tab"});
     EXPECT_EQ(g.edit->Text(), "adj9");
     EXPECT_EQ(qobject_cast<QLineEdit*>(screen.WidgetOf(*g.edit))->text().toStdString(), "adj9");
-    EXPECT_EQ(previewed, "F8;");
+    EXPECT_EQ(g.Previewed, "F8;");
     EXPECT_NE(g.form->ActiveControl(), g.edit);
 
     // A click of the real mouse on the check box and on the button.

@@ -303,6 +303,20 @@ TGallery::TGallery() : form(NewForm<TForm>(nullptr)) {
 
 TGallery::~TGallery() = default;
 
+void TGallery::SwallowInPreview() {
+    form->SetKeyPreview(true);
+    form->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+        if (key != VK_F8) return;
+        Previewed += "F8;";
+        key = 0;
+    };
+    form->OnKeyPress = [this](TObject*, char32_t& key) {
+        if (key != U'q') return;
+        Previewed += "q;";
+        key = 0;
+    };
+}
+
 std::vector<TControl*> TGallery::Controls() const {
     std::vector<TControl*> out;
     CollectControls(*form, out);

@@ -108,4 +108,8 @@ struct TGallery {
 
     // Every control of the window, in creation order.
     std::vector<TControl*> Controls() const;
+    // Turns the form's key preview on with handlers that swallow F8 (key down) and
+    // "q" (key press) and note each in Previewed ("F8;", "q;").
+    void SwallowInPreview();
+    std::string Previewed;
 };

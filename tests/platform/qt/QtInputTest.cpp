@@ -100,27 +100,14 @@ TEST(Input, TypedKeysGoThroughTheModelIntoTheFocusedEdit) {
 
 TEST(Input, ASwallowedKeyNeverReachesTheWidget) {
     TActiveGallery g;
-    std::string previewed;
-    g.form->SetKeyPreview(true);
-    g.form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
-        if (key == VK_F8) {
-            previewed += "F8;";
-            key = 0;
-        }
-    };
-    g.form->OnKeyPress = [&](TObject*, char32_t& key) {
-        if (key == U'q') {
-            previewed += "q;";
-            key = 0;
-        }
-    };
+    g.SwallowInPreview();
     g.edit->SetFocus();
     TestScreen().ProcessEvents();
     QWidget* widget = PeerWidget(*g.edit);
     TEventCounter reached(widget, {QEvent::KeyPress, QEvent::KeyRelease, QEvent::ShortcutOverride});
     g.Type("aqb");
     g.Key(Qt::Key_F8);
-    EXPECT_EQ(previewed, "q;F8;");
+    EXPECT_EQ(g.Previewed, "q;F8;");
     EXPECT_EQ(g.edit->Text(), "ab");
     EXPECT_EQ(qobject_cast<QLineEdit*>(widget)->text().toStdString(), "ab");
     // Not one key reached the Qt widget: the model typed the characters it let through.
@@ -192,6 +179,7 @@ TEST(Input, AComboListDropsDownAndAClickChoosesAnItem) {
     TPopupList* list = OpenPopup();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
+    list->grab().save(QStringLiteral("combo-list.png"));
     ClickRow(1);
     EXPECT_EQ(g.combo->ItemIndex(), 1);
     EXPECT_EQ(g.combo->Text(), "汇总");
@@ -219,6 +207,7 @@ TEST(Input, MenusOpenByKeyAndMouseAndPaintOwnerDrawnItems) {
     g.Key(Qt::Key_F, Qt::AltModifier);
     EXPECT_EQ(TMenu::OpenMenu(), g.menu);
     ASSERT_NE(OpenPopup(), nullptr);
+    OpenPopup()->grab().save(QStringLiteral("menu-file.png"));
     g.Key(Qt::Key_Down);   // from "新增" to "保存"
     g.Key(Qt::Key_Return);
     EXPECT_EQ(saves, 1);
@@ -279,6 +268,7 @@ TEST(Input, AModalDialogNestsInQtsEventLoopAndReturns) {
         if (!window) return;
         seen += "dialog " + dialog->Name() + ";";
         if (QApplication::activeModalWidget() == window) seen += "modal;";
+        TestScreen().GrabPng(*dialog, "dialog.png");
         QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::AltModifier);
     });
     g.ClickOn(*g.button);
