@@ -54,7 +54,7 @@ TScreenCore::~TScreenCore() {
     SetControlObserver(previousObserver_);
     menuPopup_->Close();
     comboPopup_->Close();
-    // Windows first (a form's peer takes its children's widgets with it).
+    // Whole peer trees, each from its top (children go before their parent).
     while (!peers_.empty()) {
         TPeer* top = peers_.begin()->second.get();
         while (top->ParentPeer) top = top->ParentPeer;
