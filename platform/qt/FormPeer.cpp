@@ -194,7 +194,7 @@ bool Sizeable(const TCustomForm& form) {
 void TFormPeer::Sync(bool repaint) {
     TCustomForm& form = Form();
     SyncCommon();
-    bar_->setFont(ToQFont(*::Screen()->MenuFont()));
+    if (const QFont menuFont = ToQFont(*::Screen()->MenuFont()); bar_->font() != menuFont) bar_->setFont(menuFont);
     const QString title = ToQString(form.Caption());
     if (window_->windowTitle() != title) window_->setWindowTitle(title);
 

@@ -1,5 +1,6 @@
 #include "platform/qt/Peer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -8,7 +9,9 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/ScreenCore.h"
-#include "platform/vcl/WinControl.h"
+#include "platform/vcl/DBGrid.h"
+#include "platform/vcl/Input.h"
+#include "platform/vcl/ListBox.h"
 
 TPeer::TPeer(TScreenCore& screen, TControl& control, TKind kind) : screen_(screen), control_(&control), kind_(kind) {}
 
@@ -82,6 +85,8 @@ void TPeer::AfterLeftPress(QPoint, Qt::KeyboardModifiers) {}
 
 void TPeer::AfterLeftDrag(QPoint) {}
 
+bool TPeer::Wheel(int) { return false; }
+
 // ---- painted controls ----
 
 namespace {
@@ -97,6 +102,26 @@ public:
     void PaintOver(QPainter& painter) override {
         PaintControl(painter);
         if (framed_) qDrawWinPanel(&painter, Widget()->rect(), Widget()->palette(), true);
+    }
+    // As the toolkit's grids do: a notch moves a data grid's dataset, or another
+    // grid's current row, by one; a list box scrolls three items.
+    bool Wheel(int steps) override {
+        TControl& control = Control();
+        if (auto* data = dynamic_cast<TwwDBGrid*>(&control)) {
+            if (TDataSet* set = data->DataSet(); set && set->Active()) DeliverInput([&] { set->MoveBy(-steps); });
+            return true;
+        }
+        if (auto* grid = dynamic_cast<TCustomGrid*>(&control)) {
+            const int row = std::clamp(grid->Row() - steps, grid->FixedRows(), grid->RowCount() - 1);
+            DeliverInput([&] { grid->SetRow(row); });
+            return true;
+        }
+        if (auto* list = dynamic_cast<TCustomListBox*>(&control)) {
+            const int top = std::clamp(list->TopIndex() - 3 * steps, 0, std::max(0, list->Items()->Count() - 1));
+            DeliverInput([&] { list->SetTopIndex(top); });
+            return true;
+        }
+        return false;
     }
 
 private:

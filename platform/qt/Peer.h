@@ -75,6 +75,9 @@ public:
     virtual void AfterLeftPress(QPoint at, Qt::KeyboardModifiers modifiers);
     virtual void AfterLeftDrag(QPoint at);
 
+    // The mouse wheel turned `steps` notches (positive: away from the user) over the
+    // control; false leaves the wheel to the widget (a memo scrolls its text).
+    virtual bool Wheel(int steps);
     // Whether releasing the left button over the control clicks it (a combo box's
     // click is the choice of an item, not the press that opens its list).
     virtual bool ClicksOnRelease() const { return true; }

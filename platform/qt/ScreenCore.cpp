@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "platform/qt/FormPeer.h"
 #include "platform/qt/Peer.h"
@@ -390,6 +391,16 @@ bool TScreenCore::eventFilter(QObject* watched, QEvent* event) {
             if (!peer) return false;
             const TDispatch dispatch(dispatching_);
             RouteMouse(static_cast<QMouseEvent&>(*event), *peer);
+            return true;
+        }
+        case QEvent::Wheel: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            TPeer* peer = widget ? PeerOfWidget(widget) : nullptr;
+            if (!peer) return false;
+            const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+            const TDispatch dispatch(dispatching_);
+            if (steps == 0 || !peer->Wheel(steps)) return false;
+            Sync();
             return true;
         }
         case QEvent::ToolTip: {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "platform/qt/PopupList.h"
 #include "platform/qt/QtConvert.h"
@@ -376,4 +377,23 @@ TEST(Input, AHintWindowShowsWhereTheModelPutsIt) {
     hint.ReleaseHint();
     TestScreen().ProcessEvents();
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST(Input, TheWheelMovesGridsAndListsAndScrollsTheRest) {
+    TActiveGallery g;
+    auto turn = [](QWidget* w, int notches) {
+        QWheelEvent wheel(QPointF(20, 40), w->mapToGlobal(QPointF(20, 40)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        TestScreen().ProcessEvents();
+    };
+    turn(PeerWidget(*g.dbGrid), -2);   // towards the user: down two records
+    EXPECT_EQ(g.cds->FieldByName("MB001")->AsString(), "ADJ3");
+    turn(PeerWidget(*g.dbGrid), 1);
+    EXPECT_EQ(g.cds->FieldByName("MB001")->AsString(), "ADJ2");
+    const int row = g.stringGrid->Row();
+    turn(PeerWidget(*g.stringGrid), -1);
+    EXPECT_EQ(g.stringGrid->Row(), row + 1);
+    turn(PeerWidget(*g.stringGrid), 5);   // no further than the first row below the titles
+    EXPECT_EQ(g.stringGrid->Row(), g.stringGrid->FixedRows());
 }
