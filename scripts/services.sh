@@ -68,10 +68,10 @@ services_stop() {
 
 services_start() {
   local dir bin port
+  services_stop
   velmora_xvfb_start
   bin=$(velmora_pg_bin) || { echo "services: PostgreSQL is not installed; its tests will skip" >&2; return 0; }
   dir=$(velmora_pg_dir)
-  services_stop
   if [ "$(id -u)" -eq 0 ]; then install -d -o postgres -m 700 "$dir"; else install -d -m 700 "$dir"; fi
   velmora_pg_run "$bin/initdb" -D "$dir/data" -A trust -E UTF8 --locale=C.UTF-8 -U postgres >"$dir/initdb.log" 2>&1 || {
     echo "services: initdb failed:" >&2; cat "$dir/initdb.log" >&2; return 1; }
