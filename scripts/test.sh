@@ -17,6 +17,7 @@ if [ "${VELMORA_SANITIZE:-0}" = 1 ]; then
   flags+=(-DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
