@@ -79,7 +79,7 @@ void ClickRow(int row) {
 }
 }  // namespace
 
-TEST(Input, TypedKeysGoThroughTheModelIntoTheFocusedEdit) {
+TEST(ScreenInput, TypedKeysGoThroughTheModelIntoTheFocusedEdit) {
     TActiveGallery g;
     g.edit->SetFocus();
     TestScreen().ProcessEvents();
@@ -99,7 +99,7 @@ TEST(Input, TypedKeysGoThroughTheModelIntoTheFocusedEdit) {
     EXPECT_EQ(qobject_cast<QLineEdit*>(PeerWidget(*g.maskEdit))->text().toStdString(), "2025/02/28");
 }
 
-TEST(Input, ASwallowedKeyNeverReachesTheWidget) {
+TEST(ScreenInput, ASwallowedKeyNeverReachesTheWidget) {
     TActiveGallery g;
     g.SwallowInPreview();
     g.edit->SetFocus();
@@ -115,7 +115,7 @@ TEST(Input, ASwallowedKeyNeverReachesTheWidget) {
     EXPECT_EQ(reached.Count, 0);
 }
 
-TEST(Input, AcceleratorsAndShortcutsAreTheModelsOnly) {
+TEST(ScreenInput, AcceleratorsAndShortcutsAreTheModelsOnly) {
     TActiveGallery g;
     int clicks = 0, saves = 0;
     g.button->OnClick = [&](TObject*) { ++clicks; };
@@ -135,7 +135,7 @@ TEST(Input, AcceleratorsAndShortcutsAreTheModelsOnly) {
     EXPECT_EQ(QApplication::focusWidget(), PeerWidget(*next));
 }
 
-TEST(Input, ClicksGoToTheModel) {
+TEST(ScreenInput, ClicksGoToTheModel) {
     TActiveGallery g;
     int clicks = 0;
     g.button->OnClick = [&](TObject*) { ++clicks; };
@@ -171,7 +171,7 @@ TEST(Input, ClicksGoToTheModel) {
     EXPECT_EQ(g.edit->SelLength(), 0);
 }
 
-TEST(Input, AComboListDropsDownAndAClickChoosesAnItem) {
+TEST(ScreenInput, AComboListDropsDownAndAClickChoosesAnItem) {
     TActiveGallery g;
     int changes = 0;
     g.combo->OnChange = [&](TObject*) { ++changes; };
@@ -200,7 +200,7 @@ TEST(Input, AComboListDropsDownAndAClickChoosesAnItem) {
     EXPECT_EQ(OpenPopup(), nullptr);
 }
 
-TEST(Input, MenusOpenByKeyAndMouseAndPaintOwnerDrawnItems) {
+TEST(ScreenInput, MenusOpenByKeyAndMouseAndPaintOwnerDrawnItems) {
     TActiveGallery g;
     int saves = 0;
     g.miSave->OnClick = [&](TObject*) { ++saves; };
@@ -254,7 +254,7 @@ TEST(Input, MenusOpenByKeyAndMouseAndPaintOwnerDrawnItems) {
     EXPECT_EQ(TMenu::OpenMenu(), nullptr);
 }
 
-TEST(Input, AModalDialogNestsInQtsEventLoopAndReturns) {
+TEST(ScreenInput, AModalDialogNestsInQtsEventLoopAndReturns) {
     TActiveGallery g;
     int answer = -1;
     std::string seen;
@@ -278,7 +278,7 @@ TEST(Input, AModalDialogNestsInQtsEventLoopAndReturns) {
     EXPECT_EQ(::Screen()->ActiveForm(), g.form.get());
 }
 
-TEST(Input, TheFramesCloseButtonAsksTheForm) {
+TEST(ScreenInput, TheFramesCloseButtonAsksTheForm) {
     TActiveGallery g;
     bool allow = false;
     int asked = 0;
@@ -298,7 +298,7 @@ TEST(Input, TheFramesCloseButtonAsksTheForm) {
     EXPECT_FALSE(g.window->isVisible());
 }
 
-TEST(Input, HintsShowAsToolTipsAndInputMethodTextIsTyped) {
+TEST(ScreenInput, HintsShowAsToolTipsAndInputMethodTextIsTyped) {
     TActiveGallery g;
     QWidget* button = PeerWidget(*g.button);
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
@@ -316,7 +316,7 @@ TEST(Input, HintsShowAsToolTipsAndInputMethodTextIsTyped) {
     EXPECT_EQ(g.edit->Text(), "费用");
 }
 
-TEST(Input, TimersRunOnRealTimeAndTheWindowsSizeIsTheForms) {
+TEST(ScreenInput, TimersRunOnRealTimeAndTheWindowsSizeIsTheForms) {
     TActiveGallery g;
     int ticks = 0;
     auto* timer = new TTimer(g.form.get());
@@ -334,7 +334,7 @@ TEST(Input, TimersRunOnRealTimeAndTheWindowsSizeIsTheForms) {
     EXPECT_EQ(g.form->Height(), 500 - bar);
 }
 
-TEST(Input, AButtonThatFreesItsWindowLeavesNothingBehind) {
+TEST(ScreenInput, AButtonThatFreesItsWindowLeavesNothingBehind) {
     auto* form = NewForm<TForm>(nullptr);
     form->SetName("frmShort");
     form->SetBounds(100, 100, 200, 100);
@@ -350,7 +350,7 @@ TEST(Input, AButtonThatFreesItsWindowLeavesNothingBehind) {
     EXPECT_TRUE(window.isNull());
 }
 
-TEST(Input, DraggingASplitterResizesTheControlBesideIt) {
+TEST(ScreenInput, DraggingASplitterResizesTheControlBesideIt) {
     TActiveGallery g;
     QWidget* splitter = PeerWidget(*g.splitter);
     QTest::mousePress(splitter, Qt::LeftButton, Qt::NoModifier, QPoint(2, 100));
@@ -364,7 +364,7 @@ TEST(Input, DraggingASplitterResizesTheControlBesideIt) {
     EXPECT_EQ(PeerWidget(*g.pages)->x(), 434);
 }
 
-TEST(Input, AHintWindowShowsWhereTheModelPutsIt) {
+TEST(ScreenInput, AHintWindowShowsWhereTheModelPutsIt) {
     THintWindow hint(nullptr);
     hint.ActivateHint(Rect(200, 150, 320, 170), "单据性质");
     TestScreen().ProcessEvents();
@@ -379,7 +379,7 @@ TEST(Input, AHintWindowShowsWhereTheModelPutsIt) {
     EXPECT_FALSE(w->isVisible());
 }
 
-TEST(Input, TheWheelMovesGridsAndListsAndScrollsTheRest) {
+TEST(ScreenInput, TheWheelMovesGridsAndListsAndScrollsTheRest) {
     TActiveGallery g;
     auto turn = [](QWidget* w, int notches) {
         QWheelEvent wheel(QPointF(20, 40), w->mapToGlobal(QPointF(20, 40)), QPoint(), QPoint(0, 120 * notches),

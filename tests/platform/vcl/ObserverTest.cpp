@@ -116,7 +116,7 @@ TEST(ControlObserver, HearsOfFormsShownAndHiddenFocusAndMenus) {
     EXPECT_TRUE(r.Has("hidden frmObserved"));
 }
 
-TEST(Input, ReleaseClickEndsAPressAndSurvivesAClickThatFreesTheControl) {
+TEST(InputEntries, ReleaseClickEndsAPressAndSurvivesAClickThatFreesTheControl) {
     auto form = MakeForm("frmInput");
     auto* button = Add<TButton>(form.get(), form.get(), "btn");
     std::string log;
@@ -139,7 +139,7 @@ TEST(Input, ReleaseClickEndsAPressAndSurvivesAClickThatFreesTheControl) {
     EXPECT_EQ(log.find("doomed up"), std::string::npos);
 }
 
-TEST(Input, DeliverInputHandsErrorsToTheApplicationAndRunsPostedMessages) {
+TEST(InputEntries, DeliverInputHandsErrorsToTheApplicationAndRunsPostedMessages) {
     auto form = MakeForm("frmInput");
     std::string seen;
     auto previous = Application()->OnException;
