@@ -63,6 +63,7 @@ TEST(RealDisplay, KeysAndClicksFromTheDisplayReachTheModel) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     g.edit->SetFocus();
     screen.ProcessEvents(50);
+    screen.GrabPng(*g.form, "display-gallery.png");
     const QString id = QString::number(window->winId());
 
     // Typing replaces the selected text; the swallowed F8 types nothing; Tab moves on.
