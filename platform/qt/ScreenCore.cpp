@@ -45,6 +45,7 @@ TScreenCore::TScreenCore() : menuPopup_(std::make_unique<TPopupList>()), comboPo
     clockTimer_.setInterval(kClockStep);
     QObject::connect(&clockTimer_, &QTimer::timeout, this, [this] { AdvanceClock(); });
     clockTimer_.start();
+    ScreenCursorChanged(::Screen()->Cursor());
     ScheduleSync();
 }
 
@@ -63,6 +64,7 @@ TScreenCore::~TScreenCore() {
     }
     dispatching_ = 0;
     DeleteRetired();
+    ScreenCursorChanged(crDefault);
 }
 
 // ---- observer ----
@@ -240,9 +242,12 @@ void TScreenCore::SyncFocus() {
             formPeer->Window()->activateWindow();
         }
     }
-    // The screen's cursor (an hourglass while the program works) overrides every control's.
+}
+
+void TScreenCore::ScreenCursorChanged(TCursor cursor) {
+    // Over every control, at once (the work that follows may run without events).
     Qt::CursorShape shape;
-    const bool override = ToQtCursor(::Screen()->Cursor(), shape);
+    const bool override = ToQtCursor(cursor, shape);
     if (override && !QGuiApplication::overrideCursor()) QGuiApplication::setOverrideCursor(shape);
     else if (override && QGuiApplication::overrideCursor()->shape() != shape) QGuiApplication::changeOverrideCursor(shape);
     else if (!override && QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();

@@ -49,6 +49,7 @@ public:
     void FormVisibilityChanged(TCustomForm& form) override;
     void FocusChanged(TCustomForm& form) override;
     void MenuChanged(TMenu& menu) override;
+    void ScreenCursorChanged(TCursor cursor) override;
 
     // The peer of a control, or nullptr (not shown, or gone).
     TPeer* PeerOf(const TControl* control) const;

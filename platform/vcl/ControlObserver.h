@@ -15,6 +15,8 @@
 //   - ControlDestroying arrives while the control's derived parts are already gone:
 //     only its address may be used (to forget what belongs to it). Children are
 //     reported before their parent.
+#include "platform/classes/IntegerConsts.h"
+
 class TControl;
 class TCustomForm;
 class TMenu;
@@ -35,6 +37,9 @@ public:
     // A menu opened, closed, or moved its selection (see TMenu::OpenMenu). Also
     // reported while a menu that is open is being destroyed.
     virtual void MenuChanged(TMenu& menu) = 0;
+    // The screen's cursor (TScreen::Cursor) changed. A screen shows it at once:
+    // the program sets the hourglass before work that runs without events.
+    virtual void ScreenCursorChanged(TCursor cursor) = 0;
 };
 
 // Installs the observer (nullptr removes it) and returns the one installed before.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -238,4 +239,17 @@ TEST(Screen, ControlsAndFormsThatGoTakeTheirWidgetsWithThem) {
     g.reset();
     TestScreen().ProcessEvents();
     EXPECT_TRUE(window.isNull());   // deleted once the event loop ran
+}
+
+TEST(Screen, TheScreensCursorShowsAtOnce) {
+    TShownGallery g;
+    ::Screen()->SetCursor(crHourGlass);   // no events in between: work is running
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ::Screen()->SetCursor(crSQLWait);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ::Screen()->SetCursor(crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // A control's own cursor shows over it.
+    EXPECT_EQ(PeerWidget(*g.splitter)->cursor().shape(), Qt::SplitHCursor);
 }

@@ -29,6 +29,7 @@ public:
     void FormVisibilityChanged(TCustomForm& f) override { Add(f.Visible() ? "shown " : "hidden ", &f); }
     void FocusChanged(TCustomForm& f) override { Add("focus ", &f); }
     void MenuChanged(TMenu& m) override { Add(TMenu::OpenMenu() == &m ? "menu open " : "menu closed ", &m); }
+    void ScreenCursorChanged(TCursor c) override { Log.push_back("cursor " + std::to_string(c)); }
     std::vector<std::string> Log;
     bool Has(const std::string& entry) const { return std::find(Log.begin(), Log.end(), entry) != Log.end(); }
     size_t IndexOf(const std::string& entry) const { return std::find(Log.begin(), Log.end(), entry) - Log.begin(); }
@@ -114,6 +115,12 @@ TEST(ControlObserver, HearsOfFormsShownAndHiddenFocusAndMenus) {
     r.Log.clear();
     form->Hide();
     EXPECT_TRUE(r.Has("hidden frmObserved"));
+
+    r.Log.clear();
+    Screen()->SetCursor(crHourGlass);
+    Screen()->SetCursor(crHourGlass);
+    Screen()->SetCursor(crDefault);
+    EXPECT_EQ(r.Log, (std::vector<std::string>{"cursor -11", "cursor 0"}));
 }
 
 TEST(InputEntries, ReleaseClickEndsAPressAndSurvivesAClickThatFreesTheControl) {
