@@ -54,22 +54,25 @@ void KeyUp(TCustomForm& form, uint16_t key, TShiftState shift) {
 void Click(TControl& control, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
     DeliverInput([&] {
+        // Each step may free the control (a button that frees its window).
+        TComponentRef alive(&control);
         CloseOpenMenu();
         FocusOnPress(control);
-        control.MouseDown(TMouseButton::mbLeft, shift + TShiftState{TShiftStateItem::ssLeft}, x, y);
-        control.UserClick();
-        control.MouseUp(TMouseButton::mbLeft, shift, x, y);
+        if (alive) control.MouseDown(TMouseButton::mbLeft, shift + TShiftState{TShiftStateItem::ssLeft}, x, y);
+        if (alive) control.UserClick();
+        if (alive) control.MouseUp(TMouseButton::mbLeft, shift, x, y);
     });
 }
 
 void DoubleClick(TControl& control, int x, int y) {
     if (!Reachable(control)) return;
     DeliverInput([&] {
+        TComponentRef alive(&control);
         CloseOpenMenu();
         FocusOnPress(control);
-        control.MouseDown(TMouseButton::mbLeft, {TShiftStateItem::ssLeft, TShiftStateItem::ssDouble}, x, y);
-        control.DblClick();
-        control.MouseUp(TMouseButton::mbLeft, {}, x, y);
+        if (alive) control.MouseDown(TMouseButton::mbLeft, {TShiftStateItem::ssLeft, TShiftStateItem::ssDouble}, x, y);
+        if (alive) control.DblClick();
+        if (alive) control.MouseUp(TMouseButton::mbLeft, {}, x, y);
     });
 }
 

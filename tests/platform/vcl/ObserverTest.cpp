@@ -143,6 +143,16 @@ TEST(InputEntries, ReleaseClickEndsAPressAndSurvivesAClickThatFreesTheControl) {
     MouseDown(*doomed, TMouseButton::mbLeft, 3, 3);
     ReleaseClick(*doomed, 3, 3);
     EXPECT_EQ(form->FindComponent("btnDoomed"), nullptr);
+    // The same in one step, and by a double click.
+    for (bool twice : {false, true}) {
+        doomed = Add<TButton>(form.get(), form.get(), "btnDoomed");
+        doomed->OnClick = [&](TObject* sender) { delete static_cast<TButton*>(sender); };
+        doomed->OnDblClick = doomed->OnClick;
+        doomed->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { log += "doomed up;"; };
+        if (twice) DoubleClick(*doomed);
+        else Click(*doomed);
+        EXPECT_EQ(form->FindComponent("btnDoomed"), nullptr);
+    }
     EXPECT_EQ(log.find("doomed up"), std::string::npos);
 }
 
