@@ -2,8 +2,10 @@
 # Throw-away services for the tests, sourced by scripts/test.sh:
 #   services_start   starts a PostgreSQL cluster on 127.0.0.1 (a free port from
 #                    55432 up) with the role velmora_reader, and exports
-#                    VELMORA_TEST_PG for the tests
-#   services_stop    stops it and removes its folder
+#                    VELMORA_TEST_PG for the tests; and a virtual X display
+#                    (Xvfb, a free display number) for the tests that send real
+#                    input, exported as VELMORA_TEST_DISPLAY
+#   services_stop    stops them and removes their folders
 # Safe to call again: a stale folder of an earlier run is stopped and removed.
 
 velmora_pg_dir() { echo "${VELMORA_PG_DIR:-/tmp/velmora-pg-$(id -u)-$(basename "$(pwd)")}"; }
@@ -19,8 +21,43 @@ velmora_pg_run() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 
+velmora_xvfb_pidfile() { echo "/tmp/velmora-xvfb-$(id -u)-$(basename "$(pwd)").pid"; }
+
+velmora_xvfb_stop() {
+  local pidfile
+  pidfile=$(velmora_xvfb_pidfile)
+  [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
+  rm -f "$pidfile"
+}
+
+# Starts Xvfb on a display number it picks itself (-displayfd); a missing Xvfb
+# or one that does not start leaves VELMORA_TEST_DISPLAY unset (those tests skip).
+velmora_xvfb_start() {
+  local numberfile pid i
+  velmora_xvfb_stop
+  command -v Xvfb >/dev/null || { echo "services: Xvfb is not installed; real-display tests will skip" >&2; return 0; }
+  numberfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  pid=$!
+  for i in $(seq 100); do
+    [ -s "$numberfile" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -s "$numberfile" ] && kill -0 "$pid" 2>/dev/null; then
+    export VELMORA_TEST_DISPLAY=":$(tr -dc 0-9 <"$numberfile")"
+    echo "$pid" >"$(velmora_xvfb_pidfile)"
+    echo "services: Xvfb on $VELMORA_TEST_DISPLAY"
+  else
+    kill "$pid" 2>/dev/null
+    echo "services: Xvfb did not start; real-display tests will skip" >&2
+  fi
+  rm -f "$numberfile"
+}
+
 services_stop() {
   local dir bin
+  velmora_xvfb_stop
   dir=$(velmora_pg_dir)
   bin=$(velmora_pg_bin) || return 0
   if [ -f "$dir/data/postmaster.pid" ]; then
@@ -31,9 +68,10 @@ services_stop() {
 
 services_start() {
   local dir bin port
+  services_stop
+  velmora_xvfb_start
   bin=$(velmora_pg_bin) || { echo "services: PostgreSQL is not installed; its tests will skip" >&2; return 0; }
   dir=$(velmora_pg_dir)
-  services_stop
   if [ "$(id -u)" -eq 0 ]; then install -d -o postgres -m 700 "$dir"; else install -d -m 700 "$dir"; fi
   velmora_pg_run "$bin/initdb" -D "$dir/data" -A trust -E UTF8 --locale=C.UTF-8 -U postgres >"$dir/initdb.log" 2>&1 || {
     echo "services: initdb failed:" >&2; cat "$dir/initdb.log" >&2; return 1; }

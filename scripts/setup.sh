@@ -11,6 +11,7 @@ packages=(
   libxlsxwriter-dev libasio-dev libsodium-dev libssl-dev
   python3-openpyxl
   libpng-dev tango-icon-theme
+  qt6-base-dev fonts-wqy-microhei xvfb xdotool
 )
 if [ "${WITH_FUZZ:-0}" = 1 ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 

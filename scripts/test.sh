@@ -10,12 +10,14 @@ cd "$root"
 bash scripts/setup.sh
 
 build=build
-flags=()
+# The Qt screen and its tests are part of the run (scripts/setup.sh installs Qt).
+flags=(-DVELMORA_QT=ON)
 if [ "${VELMORA_SANITIZE:-0}" = 1 ]; then
   build=build-asan
   flags+=(-DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp}
 fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

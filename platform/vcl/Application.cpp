@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/vcl/ControlObserver.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StandardClasses.h"
 #include "platform/vcl/Timer.h"
@@ -160,6 +161,12 @@ TScreen::~TScreen() = default;
 TCustomForm* TScreen::Forms(int index) const {
     if (index < 0 || index >= FormCount()) throw EInvalidOperation("List index out of bounds (" + std::to_string(index) + ")");
     return forms_[static_cast<size_t>(index)];
+}
+
+void TScreen::SetCursor(TCursor c) {
+    if (c == cursor_) return;
+    cursor_ = c;
+    if (TControlObserver* o = ControlObserver()) o->ScreenCursorChanged(c);
 }
 
 TWinControl* TScreen::ActiveControl() const { return activeForm_ ? activeForm_->ActiveControl() : nullptr; }

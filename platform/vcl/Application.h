@@ -126,7 +126,9 @@ public:
     TCustomForm* ActiveForm() const noexcept { return activeForm_; }
     TWinControl* ActiveControl() const;
     TCursor Cursor() const noexcept { return cursor_; }
-    void SetCursor(TCursor c) { cursor_ = c; }
+    // The cursor over every control while it is not crDefault (an hourglass while
+    // the program works); the control observer hears of each change at once.
+    void SetCursor(TCursor c);
     int Width() const noexcept { return width_; }
     int Height() const noexcept { return height_; }
     // The screen sets its real size; headless it is 1024 x 768.

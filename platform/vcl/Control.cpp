@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ControlObserver.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/WinControl.h"
 
@@ -52,6 +53,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_uniqu
 }
 
 TControl::~TControl() {
+    if (TControlObserver* o = ControlObserver()) o->ControlDestroying(*this);
     MarkDestroying();
     Application()->PurgeMessages(this);
     if (parent_) parent_->RemoveControl(this);
@@ -135,6 +137,11 @@ void TControl::SetColor(TColor color) {
     if (color == color_) return;
     color_ = color;
     ColorChanged();
+}
+
+void TControl::Invalidate() {
+    ++invalidations_;
+    if (TControlObserver* o = ControlObserver()) o->ControlChanged(*this);
 }
 
 void TControl::ColorChanged() {

@@ -138,9 +138,9 @@ public:
     // Handles one message; overrides handle their own numbers and pass the rest on.
     virtual void WndProc(TMessage& message);
 
-    // Painting: a repaint request, counted so that tests can see it; the screen
-    // paints on its next cycle.
-    void Invalidate() { ++invalidations_; }
+    // Painting: a repaint request, counted so that tests can see it and reported to
+    // the control observer (ControlObserver.h); the screen paints on its next cycle.
+    void Invalidate();
     int Invalidations() const noexcept { return invalidations_; }
     // Paints the control now, while the program is busy and no event loop runs
     // (a progress window during long work): Invalidate, then the application's

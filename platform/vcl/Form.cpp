@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
+#include "platform/vcl/ControlObserver.h"
 #include "platform/vcl/Menus.h"
 
 namespace {
@@ -165,6 +166,7 @@ void TCustomForm::FocusControl(TWinControl* control) {
     entered_ = false;
     if (control) FreeNotification(control);
     if (Destroying()) return;
+    if (TControlObserver* o = ControlObserver()) o->FocusChanged(*this);
     for (size_t i = newChain.size() - shared; i-- > 0;) {
         newChain[i]->DoEnter();
         if (activeControl_ != control) return;
@@ -177,12 +179,14 @@ void TCustomForm::SetVisible(bool visible) {
     if (visible) {
         PlaceOnScreen();
         TControl::SetVisible(true);
+        if (TControlObserver* o = ControlObserver()) o->FormVisibilityChanged(*this);
         if (OnShow) OnShow(this);
         Activate();
     } else {
         if (OnHide) OnHide(this);
         TControl::SetVisible(false);
         entered_ = false;
+        if (TControlObserver* o = ControlObserver()) o->FormVisibilityChanged(*this);
         if (active_) Deactivate();
         // Another visible form becomes the active one.
         if (Screen()->ActiveForm() == this) {
@@ -242,6 +246,7 @@ void TCustomForm::Deactivate() {
 void TCustomForm::SetWindowState(TWindowState s) {
     if (s == windowState_) return;
     windowState_ = s;
+    Invalidate();
     if (s == TWindowState::wsMaximized) SetBounds(0, 0, Screen()->Width(), Screen()->Height());
 }
 

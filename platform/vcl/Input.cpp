@@ -1,22 +1,20 @@
 #include "platform/vcl/Input.h"
 
+#include "platform/classes/ComponentRef.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/EditMask.h"
 #include "platform/vcl/Menus.h"
 
-namespace {
-// Runs one piece of input as the event loop would: an error goes to the
-// application's handler, and messages posted meanwhile run afterwards.
-template <typename F>
-void Deliver(F&& f) {
+void DeliverInput(const std::function<void()>& action) {
     try {
-        f();
+        action();
     } catch (const std::exception& e) {
         Application()->HandleException(e);
     }
     Application()->ProcessMessages();
 }
 
+namespace {
 TWinControl& KeyTarget(TCustomForm& form) {
     TWinControl* c = form.ActiveControl();
     return c ? *c : form;
@@ -53,43 +51,46 @@ void FocusOnPress(TControl& control) {
 
 bool KeyDown(TCustomForm& form, uint16_t key, TShiftState shift) {
     bool consumed = false;
-    Deliver([&] { consumed = KeyTarget(form).KeyDownInput(key, shift); });
+    DeliverInput([&] { consumed = KeyTarget(form).KeyDownInput(key, shift); });
     return consumed;
 }
 
 void KeyPress(TCustomForm& form, char32_t ch) {
-    Deliver([&] { KeyTarget(form).KeyPressInput(ch); });
+    DeliverInput([&] { KeyTarget(form).KeyPressInput(ch); });
 }
 
 void KeyUp(TCustomForm& form, uint16_t key, TShiftState shift) {
-    Deliver([&] { KeyTarget(form).KeyUpInput(key, shift); });
+    DeliverInput([&] { KeyTarget(form).KeyUpInput(key, shift); });
 }
 
 void Click(TControl& control, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
+        // Each step may free the control (a button that frees its window).
+        TComponentRef alive(&control);
         CloseOpenMenu();
         FocusOnPress(control);
-        control.MouseDown(TMouseButton::mbLeft, shift + TShiftState{TShiftStateItem::ssLeft}, x, y);
-        control.UserClick();
-        control.MouseUp(TMouseButton::mbLeft, shift, x, y);
+        if (alive) control.MouseDown(TMouseButton::mbLeft, shift + TShiftState{TShiftStateItem::ssLeft}, x, y);
+        if (alive) control.UserClick();
+        if (alive) control.MouseUp(TMouseButton::mbLeft, shift, x, y);
     });
 }
 
 void DoubleClick(TControl& control, int x, int y) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
+        TComponentRef alive(&control);
         CloseOpenMenu();
         FocusOnPress(control);
-        control.MouseDown(TMouseButton::mbLeft, {TShiftStateItem::ssLeft, TShiftStateItem::ssDouble}, x, y);
-        control.DblClick();
-        control.MouseUp(TMouseButton::mbLeft, {}, x, y);
+        if (alive) control.MouseDown(TMouseButton::mbLeft, {TShiftStateItem::ssLeft, TShiftStateItem::ssDouble}, x, y);
+        if (alive) control.DblClick();
+        if (alive) control.MouseUp(TMouseButton::mbLeft, {}, x, y);
     });
 }
 
 void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         CloseOpenMenu();
         if (button == TMouseButton::mbLeft) FocusOnPress(control);
         control.MouseDown(button, shift, x, y);
@@ -98,7 +99,7 @@ void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState
 
 void MouseMove(TControl& control, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         const std::string& hint = control.Hint();
         const auto bar = hint.find('|');
         Application()->SetHint(bar == std::string::npos ? hint : hint.substr(bar + 1));
@@ -108,12 +109,22 @@ void MouseMove(TControl& control, int x, int y, TShiftState shift) {
 
 void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift) {
     if (!Reachable(control)) return;
-    Deliver([&] { control.MouseUp(button, shift, x, y); });
+    DeliverInput([&] { control.MouseUp(button, shift, x, y); });
+}
+
+void ReleaseClick(TControl& control, int x, int y, TShiftState shift) {
+    if (!Reachable(control)) return;
+    DeliverInput([&] {
+        // The click may free the control (a button that frees its window).
+        TComponentRef alive(&control);
+        control.UserClick();
+        if (alive) control.MouseUp(TMouseButton::mbLeft, shift, x, y);
+    });
 }
 
 void ContextClick(TControl& control, int x, int y) {
     if (!Reachable(control)) return;
-    Deliver([&] {
+    DeliverInput([&] {
         CloseOpenMenu();
         control.MouseDown(TMouseButton::mbRight, {TShiftStateItem::ssRight}, x, y);
         control.MouseUp(TMouseButton::mbRight, {}, x, y);
@@ -150,4 +161,3 @@ void TypeText(TCustomForm& form, std::string_view text) {
     }
 }
 
-void DeliverInput(const std::function<void()>& input) { Deliver(input); }

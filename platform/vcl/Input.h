@@ -29,6 +29,10 @@ void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState
 // the application's current hint, which OnHint reports (status bars show it).
 void MouseMove(TControl& control, int x, int y, TShiftState shift = {});
 void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift = {});
+// The left button released over the control it went down on (MouseDown before):
+// the control's click action (UserClick), then its mouse-up event. MouseDown and
+// ReleaseClick together are what Click does in one step.
+void ReleaseClick(TControl& control, int x, int y, TShiftState shift = {});
 // The right button on a control with a popup menu (AutoPopup) opens that menu.
 void ContextClick(TControl& control, int x = 1, int y = 1);
 
@@ -42,7 +46,9 @@ void PressKey(TCustomForm& form, uint16_t key, TShiftState shift = {});
 // types nothing.
 void TypeText(TCustomForm& form, std::string_view text);
 
-// Runs any other piece of user input (choosing an item of an open list or menu)
-// as the event loop would: an error goes to the application's handler, and the
-// messages posted meanwhile run afterwards.
-void DeliverInput(const std::function<void()>& input);
+// A user's action that has no entry of its own above (choosing an item of an open
+// menu or drop-down list, the close button of a window's frame, resizing a window)
+// runs as every input does: an error that escapes goes to the application's
+// handler (Application()->HandleException), and messages posted meanwhile run
+// afterwards. The action calls the model's own operation for what the user did.
+void DeliverInput(const std::function<void()>& action);

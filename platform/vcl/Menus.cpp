@@ -4,6 +4,7 @@
 
 #include "platform/classes/Collection.h"
 #include "platform/core/Strings.h"
+#include "platform/vcl/ControlObserver.h"
 #include "platform/vcl/ImageList.h"
 
 namespace {
@@ -247,6 +248,7 @@ void TMenu::DropDown(TMenuItem* item) {
     openMenu = this;
     openItem_ = item;
     selected_ = NextSelectable(item, -1, 1);
+    Changed();
 }
 
 void TMenu::CloseUp() {
@@ -254,6 +256,19 @@ void TMenu::CloseUp() {
     openMenu = nullptr;
     openItem_ = nullptr;
     selected_ = -1;
+    Changed();
+}
+
+void TMenu::Changed() {
+    if (TControlObserver* o = ControlObserver()) o->MenuChanged(*this);
+}
+
+void TMenu::Select(int index) {
+    if (!IsOpen() || index < 0 || index >= openItem_->Count() || !Selectable(openItem_->Items(index)) ||
+        index == selected_)
+        return;
+    selected_ = index;
+    Changed();
 }
 
 void TMenu::Choose(TMenuItem* item) {
@@ -272,7 +287,10 @@ void TMenu::MenuKey(uint16_t key) {
     switch (key) {
         case VK_ESCAPE: CloseUp(); return;
         case VK_UP:
-        case VK_DOWN: selected_ = NextSelectable(openItem_, selected_, key == VK_DOWN ? 1 : -1); return;
+        case VK_DOWN:
+            selected_ = NextSelectable(openItem_, selected_, key == VK_DOWN ? 1 : -1);
+            Changed();
+            return;
         case VK_RETURN:
             if (selected_ >= 0 && Selectable(openItem_->Items(selected_))) Choose(openItem_->Items(selected_));
             return;
@@ -288,6 +306,7 @@ void TMenu::MenuKey(uint16_t key) {
             if (from->Parent() && !topOfMainMenu) {
                 DropDown(from->Parent());
                 selected_ = from->MenuIndex();
+                Changed();
             }
             return;
         }

@@ -135,12 +135,18 @@ public:
     void CloseUp();
     // A key while this menu is open (see above); always consumed.
     void MenuKey(uint16_t key);
+    // The mouse over item `index` of the open level selects it (a line, a disabled
+    // or hidden item, or an index out of range selects nothing).
+    void Select(int index);
+    // A user's choice of an item of this menu (a click, Enter, its accelerator):
+    // opens its sub-items, or closes the menu and clicks it.
+    void Choose(TMenuItem* item);
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    void Choose(TMenuItem* item);
+    void Changed();
     TMenuItem* items_;
     bool ownerDraw_ = false;
     TImageList* images_ = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/Collection.h"
+#include "platform/vcl/ControlObserver.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menus.h"
 
@@ -51,6 +52,7 @@ void TWinControl::InsertControl(TControl* control) {
     if (auto* w = dynamic_cast<TWinControl*>(control)) tabList_.push_back(w);
     if (control->Align() != TAlign::alNone) RequestAlign(control);
     ControlListChanged();
+    if (TControlObserver* o = ControlObserver()) o->ControlChanged(*this);
 }
 
 void TWinControl::RemoveControl(TControl* control) {
@@ -67,6 +69,7 @@ void TWinControl::RemoveControl(TControl* control) {
     control->parent_ = nullptr;
     if (control->Align() != TAlign::alNone) RequestAlign();
     if (!Destroying()) ControlListChanged();
+    if (TControlObserver* o = ControlObserver()) o->ControlChanged(*this);
 }
 
 int TWinControl::TabOrder() const {

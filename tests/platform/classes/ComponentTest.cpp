@@ -1,4 +1,5 @@
 #include "platform/classes/Component.h"
+#include "platform/classes/ComponentRef.h"
 
 #include <gtest/gtest.h>
 
@@ -150,4 +151,22 @@ TEST(Component, DestroyingStateIsVisibleToComponentsBeingFreed) {
         new TProbe(&owner, &sawDestroying);
     }
     EXPECT_TRUE(sawDestroying);
+}
+
+TEST(ComponentRef, BecomesEmptyWhenTheComponentGoesAndLetsGoWhenItGoesFirst) {
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* a = new TComponent(owner.get());
+    auto* b = new TComponent(owner.get());
+    TComponentRef ref(a);
+    EXPECT_EQ(ref.Get(), a);
+    delete a;
+    EXPECT_FALSE(ref);
+    ref.Reset(b);
+    EXPECT_EQ(ref.Get(), b);
+    {
+        // A reference that goes first takes its notification request with it.
+        TComponentRef shortLived(b);
+    }
+    owner.reset();   // b goes: only `ref` is told
+    EXPECT_FALSE(ref);
 }
