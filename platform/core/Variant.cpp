@@ -119,8 +119,11 @@ Variant& Variant::operator=(const Variant& other) {
 
 Variant& Variant::operator=(Variant&& other) noexcept {
     if (this != &other) {
+        // The source may live inside this Variant (an element of its array):
+        // take it out before releasing what this one holds.
+        Variant taken(std::move(other));
         Reset();
-        new (this) Variant(std::move(other));
+        new (this) Variant(std::move(taken));
     }
     return *this;
 }
