@@ -121,7 +121,7 @@ void TAppServer::SetAuthenticated(const std::string& userId, const std::string& 
 
 void TAppServer::SetCancelToken(std::shared_ptr<TCancelToken> token) {
     cancel_ = std::move(token);
-    if (session_.Storage) session_.Storage->SetClientLimits({session_.Settings.ClientTimeLimitSeconds, cancel_});
+    if (session_.Storage) session_.Storage->SetClientLimits({session_.Settings.ClientTimeLimitMilliseconds, cancel_});
 }
 
 int TAppServer::Connect(Variant& params) {
@@ -148,7 +148,7 @@ int TAppServer::Connect(Variant& params) {
     if (mainGroup.IsEmpty()) return 1;
     if (storage->QueryValue("SELECT 1 FROM USERCOMPANY WHERE USER_ID = ? AND COMPANY_ID = ?", {user, company}).IsEmpty())
         return 4;
-    storage->SetClientLimits({session_.Settings.ClientTimeLimitSeconds, cancel_});
+    storage->SetClientLimits({session_.Settings.ClientTimeLimitMilliseconds, cancel_});
 
     session_.ProgramId = program;
     session_.UserId = user;

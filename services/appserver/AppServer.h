@@ -45,7 +45,7 @@
 // lack of rights raises ERightsError.
 //
 // Client SQL (SimpleSQL, the providers' conditions) runs read-only, confined to
-// the session (Storage.h), and stops after the settings' ClientTimeLimitSeconds or
+// the session (Storage.h), and stops after the settings' ClientTimeLimitMilliseconds or
 // when the cancel token given by SetCancelToken fires.
 #include <map>
 #include <memory>

@@ -1,9 +1,12 @@
 #include "services/appserver/PgStorage.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -86,6 +89,38 @@ struct PgConnection {
     if (code == "53300") throw EServerBusy("The database server is busy: " + message);
     if (code == "23505") throw EKeyViolation(what + ": " + message);
     throw EStorageError(what + ": " + message);
+}
+
+// Runs one command and waits for its end at most until the deadline; past it the
+// server is asked to cancel the command (and the connection is retired, since the
+// request may arrive late). PostgreSQL's own statement_timeout does not cover the
+// end of a transaction, where a held cursor computes its rows.
+ResultPtr ExecBefore(PgConnection& c, const char* sql, Clock::time_point deadline, bool& timedOut) {
+    timedOut = false;
+    if (!PQsendQuery(c.conn, sql)) return ResultPtr(nullptr);
+    while (PQisBusy(c.conn)) {
+        int wait = -1;
+        if (!timedOut) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            wait = static_cast<int>(std::clamp<long long>(left, 0, 60000));
+        }
+        pollfd fd{PQsocket(c.conn), POLLIN, 0};
+        const int ready = poll(&fd, 1, wait);
+        if (ready == 0 && !timedOut && Clock::now() >= deadline) {
+            char error[256];
+            PQcancel(c.cancel, error, sizeof error);
+            timedOut = true;
+            c.broken = true;
+        }
+        if (ready < 0 && errno != EINTR) break;
+        if (!PQconsumeInput(c.conn)) break;
+    }
+    ResultPtr last;
+    while (PGresult* raw = PQgetResult(c.conn)) {
+        if (!last || PQresultStatus(last.get()) == PGRES_COMMAND_OK) last.reset(raw);
+        else PQclear(raw);
+    }
+    return last;
 }
 
 void Plain(PgConnection& c, const std::string& sql) {
@@ -378,10 +413,7 @@ struct TPgStorage::Impl {
         return f(*lease);
     }
 
-    std::string StopReason() const {
-        if (limits.Cancel && limits.Cancel->Cancelled()) return "The query was cancelled: its client is gone";
-        return "The query was stopped after " + std::to_string(limits.TimeLimitSeconds) + " seconds";
-    }
+    std::string StopReason() const { return limits.StopReason(); }
 
     // Runs a step of client text on the reader connection under the limits: the
     // cancel token sends the server's cancel request while it runs. A connection
@@ -399,14 +431,14 @@ struct TPgStorage::Impl {
             char error[256];
             PQcancel(cancel, error, sizeof error);
         });
-        if (limits.Cancel && limits.Cancel->Cancelled()) throw EQueryStopped(StopReason());
+        if (limits.Cancelled()) throw EQueryStopped(StopReason());
         return step();
     }
 
     // Starts the READ ONLY transaction that client text runs in: its own search
     // path and time limit, both gone when the transaction ends.
     void BeginClientTransaction(PgConnection& c) {
-        const int ms = limits.TimeLimitSeconds > 0 ? limits.TimeLimitSeconds * 1000 : 0;
+        const int ms = std::max(limits.TimeLimitMilliseconds, 0);
         Plain(c, "BEGIN READ ONLY; SET LOCAL search_path TO " + QuoteIdentifier(schema) +
                      "; SET LOCAL statement_timeout = " + std::to_string(ms));
     }
@@ -685,7 +717,12 @@ std::unique_ptr<TStorageCursor> TPgStorage::OpenCursor(std::string_view sql, con
         });
         impl_->Declare(c, name, true, sql, params);
         // The rows of a held cursor are computed here, under the time limit.
-        ResultPtr res(PQexec(c.conn, "COMMIT"));
+        const auto deadline = impl_->limits.TimeLimitMilliseconds > 0
+                                  ? Clock::now() + std::chrono::milliseconds(impl_->limits.TimeLimitMilliseconds)
+                                  : Clock::time_point::max();
+        bool timedOut = false;
+        ResultPtr res = ExecBefore(c, "COMMIT", deadline, timedOut);
+        if (timedOut) throw EQueryStopped(impl_->StopReason());
         if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) Fail("Cannot run the query", res.get(), c.conn, impl_->StopReason());
         rollbackOnError.Dismiss();
     });

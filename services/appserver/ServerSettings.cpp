@@ -74,7 +74,7 @@ std::unique_ptr<TStorage> OpenCompanyDatabase(const TServerSettings& settings, c
         postgres = pg.get();
         storage = std::move(pg);
     }
-    storage->SetClientLimits({settings.ClientTimeLimitSeconds, nullptr});
+    storage->SetClientLimits({settings.ClientTimeLimitMilliseconds, nullptr});
     if (storage->TableExists("SCHEMAINFO")) return storage;
     if (!create) throw EStorageError("No database " + databaseName);
     // A new database: create it under a transaction, so that a second server

@@ -17,7 +17,7 @@ struct TServerSettings {
     int MaxDatabaseConnections = 40;
     int BusyWaitMilliseconds = 2000;
     // Time limit of one statement of client text (SimpleSQL, data requests).
-    int ClientTimeLimitSeconds = 60;
+    int ClientTimeLimitMilliseconds = 60000;
 };
 
 // The settings of this installation, from "VelmoraS.ini" [DBE Setting]:

@@ -62,8 +62,8 @@ struct TSqliteStorage::Impl {
     // The engine calls this every few hundred instructions of a client statement.
     static int Progress(void* self) {
         auto* impl = static_cast<Impl*>(self);
-        const bool cancelled = impl->limits.Cancel && impl->limits.Cancel->Cancelled();
-        if (!cancelled && (impl->limits.TimeLimitSeconds <= 0 || Clock::now() < impl->deadline)) return 0;
+        if (!impl->limits.Cancelled() && (impl->limits.TimeLimitMilliseconds <= 0 || Clock::now() < impl->deadline))
+            return 0;
         impl->stopped = true;
         return 1;
     }
@@ -72,8 +72,8 @@ struct TSqliteStorage::Impl {
     // limit counts from here, and the cancel token interrupts the engine.
     template <typename F>
     auto Limited(F&& step) {
-        if (limits.Cancel && limits.Cancel->Cancelled()) throw EQueryStopped(StopReason());
-        deadline = Clock::now() + std::chrono::seconds(limits.TimeLimitSeconds);
+        if (limits.Cancelled()) throw EQueryStopped(limits.StopReason());
+        deadline = Clock::now() + std::chrono::milliseconds(limits.TimeLimitMilliseconds);
         stopped = false;
         sqlite3_progress_handler(db, 200, &Impl::Progress, this);
         const TScopeGuard clear([this] { sqlite3_progress_handler(db, 0, nullptr, nullptr); });
@@ -82,14 +82,9 @@ struct TSqliteStorage::Impl {
         return step();
     }
 
-    std::string StopReason() const {
-        if (limits.Cancel && limits.Cancel->Cancelled()) return "The query was cancelled: its client is gone";
-        return "The query was stopped after " + std::to_string(limits.TimeLimitSeconds) + " seconds";
-    }
-
     [[noreturn]] void Fail(const std::string& what) const {
         const int code = sqlite3_extended_errcode(db);
-        if ((code & 0xff) == SQLITE_INTERRUPT) throw EQueryStopped(StopReason());
+        if ((code & 0xff) == SQLITE_INTERRUPT) throw EQueryStopped(limits.StopReason());
         if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
             throw EKeyViolation(what + ": " + sqlite3_errmsg(db));
         throw EStorageError(what + ": " + sqlite3_errmsg(db));

@@ -1,5 +1,6 @@
 #include "services/appserver/Storage.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/Strings.h"
@@ -69,6 +70,13 @@ TSavepoint::~TSavepoint() {
 void TSavepoint::Release() {
     storage_.Execute("RELEASE SAVEPOINT velmora_savepoint");
     done_ = true;
+}
+
+std::string TClientLimits::StopReason() const {
+    if (Cancelled()) return "The query was cancelled: its client is gone or the server is stopping";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", TimeLimitMilliseconds / 1000.0);
+    return std::string("The query was stopped: it ran longer than the limit of ") + seconds + " seconds";
 }
 
 void TCancelToken::Cancel() {

@@ -87,8 +87,12 @@ private:
 
 // How long a client statement may run, and what stops it early.
 struct TClientLimits {
-    int TimeLimitSeconds = 0;                   // 0: no limit
+    int TimeLimitMilliseconds = 0;              // 0: no limit
     std::shared_ptr<TCancelToken> Cancel;       // may be null
+
+    bool Cancelled() const noexcept { return Cancel && Cancel->Cancelled(); }
+    // The message of EQueryStopped: cancelled, or stopped at the time limit.
+    std::string StopReason() const;
 };
 
 enum class TStorageKind { SQLite, PostgreSQL };
