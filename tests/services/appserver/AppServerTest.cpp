@@ -531,7 +531,7 @@ TEST_P(AppServerTest, RunawayClientSqlStopsAtItsTimeLimit) {
     Variant server = ConnectAs("U3");
     const std::string runaway = GetParam() == TestBackend::SQLite
                                     ? "WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R) SELECT COUNT(*) FROM R"
-                                    : "SELECT COUNT(*) FROM generate_series(1, 1000000000000) G";
+                                    : "SELECT COUNT(*) FROM generate_series(1, 100000) A, generate_series(1, 100000) B";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(server.Call("SimpleSQL", runaway, ""), EQueryStopped);
     EXPECT_THROW(Fetch(server, "pvdMain", -1, 0, Request(("(" + runaway + ") > 0").c_str())), EQueryStopped);
