@@ -14,9 +14,9 @@ std::string AddressKey(const std::string& address) { return "A\n" + address; }
 
 std::chrono::milliseconds TLoginThrottle::WaitFor(const std::string& key, Clock::time_point now) const {
     auto it = failures_.find(key);
-    if (it == failures_.end() || it->second.Count < limits_.FreeFailures) return std::chrono::milliseconds(0);
+    if (it == failures_.end() || it->second.Count <= limits_.FreeFailures) return std::chrono::milliseconds(0);
     auto delay = limits_.FirstDelay;
-    for (int extra = it->second.Count - limits_.FreeFailures; extra > 0 && delay < limits_.MaxDelay; --extra) delay *= 2;
+    for (int extra = it->second.Count - limits_.FreeFailures - 1; extra > 0 && delay < limits_.MaxDelay; --extra) delay *= 2;
     delay = std::min(delay, limits_.MaxDelay);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.Last + delay - now);
     return std::max(left, std::chrono::milliseconds(0));

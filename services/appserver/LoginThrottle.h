@@ -1,9 +1,9 @@
 #pragma once
 // `TLoginThrottle`: slows down guessing. Failed logins are counted per user (of
-// one company database) and per client address; after `FreeFailures` of them in
-// a row, the next login of that user, or from that address, is not even checked
-// until a delay has passed since the last failure: `FirstDelay`, doubling with
-// every further failure up to `MaxDelay`. A successful login forgets the user's
+// one company database) and per client address. The first `FreeFailures` cost
+// nothing; after each further one, the next login of that user, or from that
+// address, is not even checked until a delay has passed since that failure:
+// `FirstDelay`, doubling with every further failure up to `MaxDelay`. A successful login forgets the user's
 // failures (an address keeps its own). Failures older than `Forget` are
 // forgotten, and the oldest are dropped when more than `MaxEntries` keys are kept.
 // Thread-safe.

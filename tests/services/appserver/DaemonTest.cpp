@@ -425,10 +425,37 @@ TEST_P(DaemonNetworkTest, BigAnnouncementsAreRefusedBeforeAnythingIsTaken) {
     }
 }
 
+TEST_P(DaemonNetworkTest, PasswordChecksRunFewAtATime) {
+    TDaemonOptions options = Options();
+    options.MaxConcurrentLogins = 1;
+    options.LoginTimeout = std::chrono::milliseconds(150);   // time for two or three slow hashes one after the other
+    TAppServerDaemon daemon(options);
+    daemon.Start();
+    std::vector<std::future<std::string>> logins;
+    for (int i = 0; i < 8; ++i)
+        logins.push_back(std::async(std::launch::async, [&] {
+            try {
+                TRemoteServer::Connect(Login(daemon.Port()));
+                return std::string("in");
+            } catch (const ERemoteError& e) {
+                return e.Message();
+            }
+        }));
+    int in = 0, busy = 0;
+    for (auto& login : logins) {
+        const std::string outcome = login.get();
+        if (outcome == "in") ++in;
+        else if (outcome.find("服务器忙") != std::string::npos) ++busy;
+        else ADD_FAILURE() << outcome;
+    }
+    EXPECT_GE(in, 1);
+    EXPECT_GE(busy, 1) << "every check ran at once";
+}
+
 TEST_P(DaemonNetworkTest, RepeatedFailedLoginsAreSlowedDown) {
     using namespace std::chrono_literals;
     TDaemonOptions options = Options();
-    options.Throttle.FreeFailures = 3;
+    options.Throttle.FreeFailures = 2;
     options.Throttle.FirstDelay = 200ms;
     TAppServerDaemon daemon(options);
     daemon.Start();
