@@ -1,5 +1,6 @@
 // Application server throughput, as ratios against the raw database library on
-// the same data in one run:
+// the same data in one run (each figure the best of a few runs, so that other
+// work on the machine disturbs the ratios less):
 //  - fetching 100,000 AJSMB records through "pvdMain" in packets of 40, in-process
 //    and over TCP on loopback, against a raw SELECT of the same rows;
 //  - applying 10,000 one-record edits against raw UPDATE statements;
@@ -32,6 +33,14 @@ double Seconds(const std::function<void()>& f) {
     const auto start = Clock::now();
     f();
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The shortest of a few runs.
+constexpr int kRuns = 3;
+double Best(const std::function<double()>& run) {
+    double best = run();
+    for (int i = 1; i < kRuns; ++i) best = std::min(best, run());
+    return best;
 }
 
 long RssKb() {
@@ -86,8 +95,9 @@ Variant ConnectTo(Variant server) {
     return server;
 }
 
-void Edits(const Variant& server, int edits) {
-    const TDataPacket p = DecodeDataPacket(server.Call("GetRecords", "pvdMain", edits, 0, Variant()));
+// Edits every record of the packet, one apply each (the packet is read beforehand:
+// only the edits count).
+void Edits(const Variant& server, const TDataPacket& p) {
     const int remark = p.Fields.IndexOf("MB019");
     for (int r = 0; r < p.RowCount(); ++r) {
         TDelta delta;
@@ -116,14 +126,15 @@ void Run(const char* backend, const TServerSettings& settings, int records,
     const std::string select = MainSelect(*db);
     db.reset();
 
-    const double raw = records / rawFetch(select);
+    const double raw = records / Best([&] { return rawFetch(select); });
     std::printf("  %-38s %12.0f rows/s\n", "raw SELECT", raw);
     Variant local = ConnectTo(Variant(std::static_pointer_cast<IDispatch>(std::make_shared<TAppServer>(settings))));
     long long got = 0;
-    Report("pvdMain in-process, packets of 40", records / Seconds([&] { got = FetchAll(local); }), raw, "rows");
-    if (got != records) std::printf("  !! fetched %lld rows\n", got);
-    Report("  the same, server side only (no decode)", records / Seconds([&] { got = FetchAll(local, false); }), raw,
+    Report("pvdMain in-process, packets of 40", records / Best([&] { return Seconds([&] { got = FetchAll(local); }); }), raw,
            "rows");
+    if (got != records) std::printf("  !! fetched %lld rows\n", got);
+    Report("  the same, server side only (no decode)",
+           records / Best([&] { return Seconds([&] { got = FetchAll(local, false); }); }), raw, "rows");
 
     TDaemonOptions options;
     options.Port = 0;
@@ -136,12 +147,17 @@ void Run(const char* backend, const TServerSettings& settings, int records,
     login.User = "DS";
     login.Password = "demo";
     Variant remote = ConnectTo(Variant(std::static_pointer_cast<IDispatch>(TRemoteServer::Connect(login))));
-    Report("pvdMain over TCP, packets of 40", records / Seconds([&] { got = FetchAll(remote); }), raw, "rows");
+    Report("pvdMain over TCP, packets of 40", records / Best([&] { return Seconds([&] { got = FetchAll(remote); }); }), raw,
+           "rows");
 
-    const int edits = 10000;
-    const double rawEdits = edits / rawUpdates(edits);
+    const int edits = std::min(records, 10000);
+    const double rawEdits = edits / Best([&] { return rawUpdates(edits); });
     std::printf("  %-38s %12.0f edits/s\n", "raw UPDATE, one per transaction", rawEdits);
-    Report("ApplyUpdates in-process, one edit each", edits / Seconds([&] { Edits(local, edits); }), rawEdits, "edits");
+    Report("ApplyUpdates in-process, one edit each", edits / Best([&] {
+               const TDataPacket p = DecodeDataPacket(local.Call("GetRecords", "pvdMain", edits, 0, Variant()));
+               return Seconds([&] { Edits(local, p); });
+           }),
+           rawEdits, "edits");
 
     // Memory of the daemon per connection: connections that logged in and connected.
     const int connections = 20;

@@ -239,19 +239,26 @@ private:
         for (const std::string& k : def.KeyFields) order += (order.empty() ? "" : ", ") + def.MainTable + "." + k;
         return order;
     }
-    void ApplyChange(const TDelta& delta, const TDeltaChange& change);
+    void ApplyChange(const TDeltaChange& change);
     // The fields whose old values the change's statement compares with the stored row.
-    std::vector<int> ComparedFields(const TDelta& delta, const TDeltaChange& change) const;
+    std::vector<int> ComparedFields(const TDeltaChange& change) const;
     // Appends the rights check on the stored row's owner; false when the user may
     // change no record at all.
     bool OwnerCondition(bool deleting, std::string& where, TParams& params) const;
     // Why a change found no row to change.
-    Rejection Diagnose(const TDelta& delta, const TDeltaChange& change);
+    Rejection Diagnose(const TDeltaChange& change);
+    // What each field of the delta being applied is to the main table (looked up
+    // once per delta, not once per change).
+    struct TRole {
+        bool Main = false, Audit = false, Key = false, Flag = false;
+    };
+    std::vector<TRole> roles_;
+    // A client sends the same field definitions with every delta: they are decoded
+    // (with their roles) only when they differ from the last ones.
+    Variant encodedFields_;
+    TFieldDefs fields_;
     std::string lastCondition_;
 };
-
-// Index of a field in the delta, or -1.
-int FieldIndex(const TDelta& delta, std::string_view name) { return delta.Fields.IndexOf(name); }
 
 const Variant& ValueAt(const Variant& values, int i) {
     static const Variant empty;
@@ -343,7 +350,7 @@ bool TMainProvider::OwnerCondition(bool deleting, std::string& where, TParams& p
     return true;
 }
 
-void TMainProvider::ApplyChange(const TDelta& delta, const TDeltaChange& change) {
+void TMainProvider::ApplyChange(const TDeltaChange& change) {
     const TProgramDef& def = session_.Def();
     TStorage& db = session_.Db();
     const std::string& table = def.MainTable;
@@ -355,7 +362,7 @@ void TMainProvider::ApplyChange(const TDelta& delta, const TDeltaChange& change)
     std::string where;
     TParams params;
     for (const std::string& k : def.KeyFields) {
-        const int i = FieldIndex(delta, k);
+        const int i = fields_.IndexOf(k);
         if (i < 0) throw Rejection{kReconcileRefused, "缺少键值栏位 " + k};
         where += (where.empty() ? "" : " AND ") + k + " = ?";
         params.push_back(Bound(ValueAt(keySource, i)));
@@ -370,10 +377,10 @@ void TMainProvider::ApplyChange(const TDelta& delta, const TDeltaChange& change)
             marks += marks.empty() ? "?" : ", ?";
             values.push_back(std::move(v));
         };
-        for (int i = 0; i < delta.Fields.Count(); ++i) {
-            const std::string& name = delta.Fields[i].Name;
+        for (int i = 0; i < fields_.Count(); ++i) {
+            const std::string& name = fields_[i].Name;
             const Variant& v = ValueAt(change.NewValues, i);
-            if (!v.IsEmpty() && session_.IsMainColumn(name) && !IsAuditColumn(name)) add(name, v);
+            if (!v.IsEmpty() && roles_[static_cast<size_t>(i)].Main && !roles_[static_cast<size_t>(i)].Audit) add(name, v);
         }
         const std::pair<const char*, Variant> stamps[] = {
             {"COMPANY", session_.CompanyId}, {"CREATOR", session_.UserId}, {"USR_GROUP", session_.UserGroup},
@@ -394,11 +401,11 @@ void TMainProvider::ApplyChange(const TDelta& delta, const TDeltaChange& change)
     // still as the client saw it (FLAG, and the old values of what the change
     // touches: every column for a delete) and that the user may change a record of
     // its owner. When it changes nothing, Diagnose tells why.
-    for (const int i : ComparedFields(delta, change)) {
-        where += " AND " + delta.Fields[i].Name + " IS NOT DISTINCT FROM ?";
+    for (const int i : ComparedFields(change)) {
+        where += " AND " + fields_[i].Name + " IS NOT DISTINCT FROM ?";
         params.push_back(Bound(ValueAt(change.OldValues, i)));
     }
-    if (!OwnerCondition(deleting, where, params)) throw Diagnose(delta, change);
+    if (!OwnerCondition(deleting, where, params)) throw Diagnose(change);
 
     int64_t changed;
     if (deleting) {
@@ -406,10 +413,10 @@ void TMainProvider::ApplyChange(const TDelta& delta, const TDeltaChange& change)
     } else {
         std::string sets;
         TParams values;
-        for (int i = 0; i < delta.Fields.Count(); ++i) {
-            const std::string& name = delta.Fields[i].Name;
+        for (int i = 0; i < fields_.Count(); ++i) {
+            const std::string& name = fields_[i].Name;
             const Variant& v = ValueAt(change.NewValues, i);
-            if (v.IsEmpty() || IsAuditColumn(name) || !session_.IsMainColumn(name)) continue;
+            if (v.IsEmpty() || roles_[static_cast<size_t>(i)].Audit || !roles_[static_cast<size_t>(i)].Main) continue;
             sets += (sets.empty() ? "" : ", ") + name + " = ?";
             values.push_back(v);
         }
@@ -427,29 +434,28 @@ void TMainProvider::ApplyChange(const TDelta& delta, const TDeltaChange& change)
         values.insert(values.end(), params.begin(), params.end());
         changed = db.Execute("UPDATE " + table + " SET " + sets + " WHERE " + where, values);
     }
-    if (changed == 0) throw Diagnose(delta, change);
+    if (changed == 0) throw Diagnose(change);
 }
 
-std::vector<int> TMainProvider::ComparedFields(const TDelta& delta, const TDeltaChange& change) const {
+std::vector<int> TMainProvider::ComparedFields(const TDeltaChange& change) const {
     std::vector<int> fields;
-    for (int i = 0; i < delta.Fields.Count(); ++i) {
-        const std::string& name = delta.Fields[i].Name;
-        if (!session_.IsMainColumn(name)) continue;
-        const bool flag = SameText(name, "FLAG");
-        const bool touched = change.Kind == TUpdateKind::ukDelete ? !IsKeyField(name)
-                                                                  : !ValueAt(change.NewValues, i).IsEmpty() && !IsAuditColumn(name);
-        if (flag || touched) fields.push_back(i);
+    for (int i = 0; i < fields_.Count(); ++i) {
+        const TRole& role = roles_[static_cast<size_t>(i)];
+        if (!role.Main) continue;
+        const bool touched = change.Kind == TUpdateKind::ukDelete ? !role.Key
+                                                                  : !ValueAt(change.NewValues, i).IsEmpty() && !role.Audit;
+        if (role.Flag || touched) fields.push_back(i);
     }
     return fields;
 }
 
-Rejection TMainProvider::Diagnose(const TDelta& delta, const TDeltaChange& change) {
+Rejection TMainProvider::Diagnose(const TDeltaChange& change) {
     const TProgramDef& def = session_.Def();
     std::string where;
     TParams keys;
     for (const std::string& k : def.KeyFields) {
         where += (where.empty() ? "" : " AND ") + k + " = ?";
-        keys.push_back(Bound(ValueAt(change.OldValues, FieldIndex(delta, k))));
+        keys.push_back(Bound(ValueAt(change.OldValues, fields_.IndexOf(k))));
     }
     TRowCollector stored;
     session_.Db().Query("SELECT * FROM " + def.MainTable + " WHERE " + where, keys, stored);
@@ -459,8 +465,8 @@ Rejection TMainProvider::Diagnose(const TDelta& delta, const TDeltaChange& chang
             if (SameText(stored.Columns[c].Name, name)) return stored.Rows[0][c];
         return {};
     };
-    for (const int i : ComparedFields(delta, change))
-        if (!SameValue(column(delta.Fields[i].Name), ValueAt(change.OldValues, i)))
+    for (const int i : ComparedFields(change))
+        if (!SameValue(column(fields_[i].Name), ValueAt(change.OldValues, i)))
             return {kReconcileChanged, kChangedByOther};
     const std::string creator = column("CREATOR").AsString(), group = column("USR_GROUP").AsString();
     if (change.Kind == TUpdateKind::ukDelete) {
@@ -473,18 +479,29 @@ Rejection TMainProvider::Diagnose(const TDelta& delta, const TDeltaChange& chang
 }
 
 Variant TMainProvider::ApplyUpdates(const Variant& deltaPacket, int maxErrors, int& errorCount) {
-    const TDelta delta = DecodeDelta(deltaPacket);
+    if (!deltaPacket.IsArray() || deltaPacket.DimCount() != 1 || deltaPacket.Count() != 2)
+        throw EDatabaseError("Malformed delta");
+    const Variant& encodedFields = deltaPacket[deltaPacket.LowBound()];
+    if (encodedFields_.IsEmpty() || !(encodedFields == encodedFields_)) {
+        fields_ = DecodeFieldDefs(encodedFields);
+        encodedFields_ = encodedFields;
+        roles_.clear();
+        for (const TFieldDef& field : fields_)
+            roles_.push_back({session_.IsMainColumn(field.Name), IsAuditColumn(field.Name), IsKeyField(field.Name),
+                              SameText(field.Name, "FLAG")});
+    }
+    const std::vector<TDeltaChange> changes = DecodeChanges(fields_, deltaPacket[deltaPacket.LowBound() + 1]);
     TStorage& db = session_.Db();
     std::vector<TUpdateError> errors;
     // Applies one change; a rejected change is recorded, an error of the server
     // itself (busy, stopped) ends the whole apply.
     auto apply = [&](size_t i) {
-        const TDeltaChange& change = delta.Changes[i];
+        const TDeltaChange& change = changes[i];
         const char* context = change.Kind == TUpdateKind::ukInsert   ? "insert"
                               : change.Kind == TUpdateKind::ukDelete ? "delete"
                                                                      : "modify";
         try {
-            ApplyChange(delta, change);
+            ApplyChange(change);
             return true;
         } catch (const Rejection& r) {
             errors.push_back({static_cast<int>(i), r.Code, r.Message, context});
@@ -497,12 +514,12 @@ Variant TMainProvider::ApplyUpdates(const Variant& deltaPacket, int maxErrors, i
         }
         return false;
     };
-    if (delta.Changes.size() == 1) {
+    if (changes.size() == 1) {
         // One change is one statement: atomic by itself.
         apply(0);
-    } else if (!delta.Changes.empty()) {
+    } else if (!changes.empty()) {
         TTransaction tx(db);
-        for (size_t i = 0; i < delta.Changes.size(); ++i) {
+        for (size_t i = 0; i < changes.size(); ++i) {
             TSavepoint change(db);
             if (apply(i)) change.Release();
         }

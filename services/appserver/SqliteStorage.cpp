@@ -50,11 +50,17 @@ struct AuthorizerGuard {
 
 using Clock = std::chrono::steady_clock;
 
+// Statements are looked up by their text without copying it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 }  // namespace
 
 struct TSqliteStorage::Impl {
     sqlite3* db = nullptr;
-    std::unordered_map<std::string, StmtPtr> cache;
+    std::unordered_map<std::string, StmtPtr, TextHash, std::equal_to<>> cache;
     TClientLimits limits;
     Clock::time_point deadline;   // of the client statement running now
     bool stopped = false;         // the progress handler stopped it
@@ -91,7 +97,7 @@ struct TSqliteStorage::Impl {
     }
 
     sqlite3_stmt* Cached(std::string_view sql) {
-        auto it = cache.find(std::string(sql));
+        auto it = cache.find(sql);
         if (it != cache.end()) {
             sqlite3_reset(it->second.get());
             sqlite3_clear_bindings(it->second.get());
