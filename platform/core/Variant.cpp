@@ -143,27 +143,27 @@ Variant& Variant::operator=(const Variant& other) {
 }
 
 Variant& Variant::operator=(Variant&& other) noexcept {
-    if (this != &other) {
-        // The source may live inside this Variant (an element of its array):
-        // take it out before releasing what this one holds.
+    if (this == &other) return *this;
+    if (type_ == VarType::Array || type_ == VarType::Dispatch) {
+        // The source may live inside what this Variant holds (an element of its
+        // array, a member of its object): take it out before releasing that.
         Variant taken(std::move(other));
         Reset();
         new (this) Variant(std::move(taken));
+    } else {
+        Reset();
+        new (this) Variant(std::move(other));
     }
     return *this;
 }
 
-Variant::~Variant() { Reset(); }
-
-void Variant::Reset() noexcept {
+void Variant::Release() noexcept {
     switch (type_) {
         case VarType::String: s_.~basic_string(); break;
         case VarType::Array: a_.~shared_ptr(); break;
         case VarType::Dispatch: o_.~shared_ptr(); break;
         default: break;
     }
-    type_ = VarType::Empty;
-    i_ = 0;
 }
 
 void Variant::CopyFrom(const Variant& other) {

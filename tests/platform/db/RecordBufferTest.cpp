@@ -6,7 +6,9 @@
 #include "platform/db/RecordBuffer.h"
 
 // Allocation failure on demand: while armed, the n-th allocation through
-// operator new (counting from 1) fails.
+// operator new (counting from 1) fails. The replacements allocate with malloc and
+// release with free, a pair the compiler cannot see through when it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 int allocationsUntilFailure = 0;
 }  // namespace
