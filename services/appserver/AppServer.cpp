@@ -1,10 +1,8 @@
 #include "services/appserver/AppServer.h"
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 
-#include "platform/core/DateTime.h"
 #include "services/appserver/LookupServer.h"
 #include "services/appserver/SqlText.h"
 #include "services/appserver/UserStore.h"

@@ -13,7 +13,8 @@
 // | WhatIs              | "TODAY" / "SQLTYPE"                         | "YYYYMMDD" / 1                  |
 // | GetRecCount         | —                                           | records of the last main query  |
 // | SetTopRow           | n                                           | row limit of the next main query|
-// | GetFormat           | company, program                            | settings document text or ""    |
+// | GetFormat           | company, program                            | settings document text or "";   |
+// |                     |                                             | the session's own company only  |
 // | LoadTable           | [user, program]                             | the caller's schemes for         |
 // |                     |                                             | "pvdConSave"                    |
 // | SchemeExists        | name, user, program                         | whether the user has a scheme of|

@@ -92,28 +92,37 @@ void TFrameChannel::Handshake(asio::ssl::stream_base::handshake_type side, Clock
     Run([&](auto handler) { tls_->async_handshake(side, handler); }, deadline);
 }
 
+void TFrameChannel::ReceiveSome(std::string& into, size_t most, Clock::time_point deadline) {
+    const size_t at = into.size();
+    into.resize(at + most);
+    size_t got = 0;
+    Run(
+        [&](auto handler) {
+            auto counted = [&got, handler](const asio::error_code& ec, size_t n) mutable {
+                got = n;
+                handler(ec);
+            };
+            if (tls_) tls_->async_read_some(asio::buffer(into.data() + at, most), counted);
+            else socket_.async_read_some(asio::buffer(into.data() + at, most), counted);
+        },
+        deadline);
+    into.resize(at + got);
+}
+
 TFrame TFrameChannel::Read(uint32_t maxFrame, size_t maxValues, Clock::time_point firstDeadline, Clock::duration frameTime) {
-    auto read = [&](char* at, size_t size, Clock::time_point deadline) {
-        Run(
-            [&](auto handler) {
-                if (tls_) asio::async_read(*tls_, asio::buffer(at, size), handler);
-                else asio::async_read(socket_, asio::buffer(at, size), handler);
-            },
-            deadline);
-    };
-    unsigned char header[4];
-    read(reinterpret_cast<char*>(header), sizeof header, firstDeadline);
-    const uint32_t length = FrameLength(header, maxFrame);
+    // What arrives is taken as it comes, often a whole frame in one go; bytes past
+    // the frame wait in pending_ for the next call. The buffer grows with what has
+    // arrived: at most twice that, and 4 KiB to start.
+    constexpr size_t kStep = 4096;
+    std::string data = std::move(pending_);
+    pending_.clear();
+    while (data.size() < 4) ReceiveSome(data, kStep, firstDeadline);
+    const uint32_t length = FrameLength(reinterpret_cast<const unsigned char*>(data.data()), maxFrame);
+    const size_t total = 4 + static_cast<size_t>(length);
     const Clock::time_point deadline = Clock::now() + frameTime;
-    // The body grows with what has arrived: at most twice that, and 64 KiB to start.
-    std::string body;
-    while (body.size() < length) {
-        const size_t at = body.size();
-        const size_t chunk = std::min<size_t>(length - at, std::max<size_t>(at, 64u << 10));
-        body.resize(at + chunk);
-        read(body.data() + at, chunk, deadline);
-    }
-    return DecodeFrameBody(body, maxValues);
+    while (data.size() < total) ReceiveSome(data, std::min(total - data.size(), std::max(data.size(), kStep)), deadline);
+    if (data.size() > total) pending_.assign(data, total);
+    return DecodeFrameBody(std::string_view(data).substr(4, length), maxValues);
 }
 
 void TFrameChannel::Write(const std::string& frame, Clock::time_point deadline) {

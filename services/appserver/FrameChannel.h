@@ -58,6 +58,8 @@ public:
 private:
     template <typename Operation>
     void Run(Operation&& start, Clock::time_point deadline);
+    // Appends what has arrived (at least a byte, at most `most`) to `into`.
+    void ReceiveSome(std::string& into, size_t most, Clock::time_point deadline);
     void CloseNow();
 
     std::unique_ptr<asio::io_context> io_;
@@ -65,5 +67,6 @@ private:
     bool closed_ = false;
     asio::ip::tcp::socket socket_;
     std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> tls_;
+    std::string pending_;   // bytes that arrived past the last frame read
     std::string peer_;
 };

@@ -23,9 +23,10 @@ struct TRemoteServer::Impl {
 
     Clock::duration Timeout() const { return std::chrono::seconds(options.TimeoutSeconds); }
 
-    TFrame Exchange(TFrameKind kind, const std::vector<Variant>& values) {
+    // Sends a frame and reads the answer, both within the time-out.
+    TFrame Exchange(const std::string& frame) {
         const Clock::time_point deadline = Clock::now() + Timeout();
-        channel->Write(EncodeFrame(kind, values), deadline);
+        channel->Write(frame, deadline);
         return channel->Read(options.MaxFrame, options.MaxFrameValues, deadline,
                              std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero()));
     }
@@ -48,13 +49,14 @@ std::shared_ptr<TRemoteServer> TRemoteServer::Connect(const TRemoteOptions& opti
         const Clock::time_point deadline = Clock::now() + impl->Timeout();
         impl->channel = TFrameChannel::Connect(options.Host, options.Port, impl->context.get(), deadline);
         impl->channel->Handshake(asio::ssl::stream_base::client, deadline);
-        const TFrame welcome = impl->Exchange(TFrameKind::Hello, {std::string(kWireGreeting), kWireVersion, options.ServerName});
+        const TFrame welcome =
+            impl->Exchange(EncodeFrame(TFrameKind::Hello, {std::string(kWireGreeting), kWireVersion, options.ServerName}));
         if (welcome.Kind != TFrameKind::Welcome) throw ERemoteError(Reason(welcome, "The server refused the connection"));
-        const TFrame answer = impl->Exchange(TFrameKind::Login, {options.Database, options.User, options.Password});
+        const TFrame answer = impl->Exchange(EncodeFrame(TFrameKind::Login, {options.Database, options.User, options.Password}));
         if (answer.Kind != TFrameKind::LoginOk) throw ERemoteError(Reason(answer, "The server refused the login"));
     } catch (const ERemoteError&) {
         throw;
-    } catch (const EFrameTimeout& e) {
+    } catch (const EFrameTimeout&) {
         throw ERemoteError("The application server at " + where + " did not answer within " +
                            std::to_string(options.TimeoutSeconds) + " seconds");
     } catch (const std::exception& e) {
@@ -76,10 +78,7 @@ Variant TRemoteServer::Invoke(std::string_view member, InvokeKind kind, OleArgs&
     }
     TFrame answer;
     try {
-        const Clock::time_point deadline = Clock::now() + impl_->Timeout();
-        impl_->channel->Write(frame, deadline);
-        answer = impl_->channel->Read(impl_->options.MaxFrame, impl_->options.MaxFrameValues, deadline,
-                                      std::max<Clock::duration>(deadline - Clock::now(), Clock::duration::zero()));
+        answer = impl_->Exchange(frame);
     } catch (const EFrameTimeout&) {
         impl_->broken = true;
         throw ERemoteError("The application server did not answer '" + std::string(member) + "' within " +

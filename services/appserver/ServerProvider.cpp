@@ -87,10 +87,6 @@ private:
     std::vector<TFieldType> types_;
 };
 
-namespace {
-
-}  // namespace
-
 struct TServerProvider::TOpenQuery {
     TQuery Query;
     std::unique_ptr<TStorageCursor> Cursor;

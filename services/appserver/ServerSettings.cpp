@@ -1,6 +1,5 @@
 #include "services/appserver/ServerSettings.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 

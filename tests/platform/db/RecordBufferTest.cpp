@@ -18,8 +18,13 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(RecordBuffer, KeepsEveryValueKind) {
     const std::vector<Variant> values{Variant(), Variant::Null(), Variant(int64_t{-9007199254740993}), Variant(2.5),
