@@ -111,16 +111,17 @@ void TFrameChannel::ReceiveSome(std::string& into, size_t most, Clock::time_poin
 
 TFrame TFrameChannel::Read(uint32_t maxFrame, size_t maxValues, Clock::time_point firstDeadline, Clock::duration frameTime) {
     // What arrives is taken as it comes, often a whole frame in one go; bytes past
-    // the frame wait in pending_ for the next call. The buffer grows with what has
-    // arrived: at most twice that, and 4 KiB to start.
-    constexpr size_t kStep = 4096;
+    // the frame wait in pending_ for the next call. Until the length is known at
+    // most 4 KiB are taken; then the buffer grows with what has arrived: by at most
+    // as much again, or 64 KiB, never past the frame.
     std::string data = std::move(pending_);
     pending_.clear();
-    while (data.size() < 4) ReceiveSome(data, kStep, firstDeadline);
+    while (data.size() < 4) ReceiveSome(data, 4096, firstDeadline);
     const uint32_t length = FrameLength(reinterpret_cast<const unsigned char*>(data.data()), maxFrame);
     const size_t total = 4 + static_cast<size_t>(length);
     const Clock::time_point deadline = Clock::now() + frameTime;
-    while (data.size() < total) ReceiveSome(data, std::min(total - data.size(), std::max(data.size(), kStep)), deadline);
+    while (data.size() < total)
+        ReceiveSome(data, std::min(total - data.size(), std::max<size_t>(data.size(), 64u << 10)), deadline);
     if (data.size() > total) pending_.assign(data, total);
     return DecodeFrameBody(std::string_view(data).substr(4, length), maxValues);
 }

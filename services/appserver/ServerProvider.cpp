@@ -89,6 +89,7 @@ private:
 
 struct TServerProvider::TOpenQuery {
     TQuery Query;
+    std::string Condition, Order;   // the request it answers
     std::unique_ptr<TStorageCursor> Cursor;
     int Position = 0;
     int Limit = -1;   // rows the query may still give (-1: no limit)
@@ -121,11 +122,18 @@ Variant TServerProvider::GetRecords(int count, int position, const Variant& requ
     if (position < 0) throw EOleError("Invalid record position");
     std::string condition, order;
     ReadRequest(request, condition, order);
-    TQuery query = BuildQuery(condition, order);
-    if (!open_ || !(open_->Query == query) || open_->Position != position) {
+    // The rows that follow an unfinished query of the same request continue it
+    // (its text is not built again); anything else opens the query afresh.
+    const bool continues = open_ && open_->Cursor && !open_->Eof && open_->Position == position &&
+                           open_->Condition == condition && open_->Order == order;
+    TQuery query;
+    if (!continues) query = BuildQuery(condition, order);
+    if (!continues && (!open_ || !(open_->Query == query) || open_->Position != position)) {
         open_.reset();
         auto fresh = std::make_unique<TOpenQuery>();
         fresh->Query = std::move(query);
+        fresh->Condition = condition;
+        fresh->Order = order;
         fresh->Cursor = OpenCursor(fresh->Query);
         if (position == 0) Opened(fresh->Query);
         fresh->Limit = TakeRowLimit();
