@@ -179,7 +179,6 @@ struct TSqliteStorage::Impl {
         sink.OnColumns(Columns(stmt));
         std::vector<Variant> row;
         Step(stmt, sink, -1, row);
-        sqlite3_reset(stmt);
     }
 
     // Prepares text of client origin: reading only, exactly one statement.
@@ -252,12 +251,8 @@ int64_t TSqliteStorage::Execute(std::string_view sql, const TParams& params) {
 void TSqliteStorage::Query(std::string_view sql, const TParams& params, TRowSink& sink) {
     sqlite3_stmt* stmt = impl_->Cached(sql);
     impl_->Bind(stmt, params);
-    try {
-        impl_->Read(stmt, sink);
-    } catch (...) {
-        sqlite3_reset(stmt);
-        throw;
-    }
+    const TScopeGuard reset([stmt] { sqlite3_reset(stmt); });
+    impl_->Read(stmt, sink);
 }
 
 void TSqliteStorage::QueryReadOnly(std::string_view sql, const TParams& params, TRowSink& sink) {
