@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <asio.hpp>
 #include <chrono>
 #include <cstdio>
@@ -426,9 +427,18 @@ TEST_P(DaemonNetworkTest, BigAnnouncementsAreRefusedBeforeAnythingIsTaken) {
 }
 
 TEST_P(DaemonNetworkTest, PasswordChecksRunFewAtATime) {
+    // One check at a time, and time for two or three of them one after the other:
+    // eight logins at once cannot all be checked in time.
+    auto check = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        VerifyLogin(settings, db.Name(), "DS", "demo");
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto one = std::min({check(), check(), check()});
     TDaemonOptions options = Options();
     options.MaxConcurrentLogins = 1;
-    options.LoginTimeout = std::chrono::milliseconds(150);   // time for two or three slow hashes one after the other
+    options.LoginTimeout = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(one * 5 / 2),
+                                    std::chrono::milliseconds(20));
     TAppServerDaemon daemon(options);
     daemon.Start();
     std::vector<std::future<std::string>> logins;
@@ -456,7 +466,7 @@ TEST_P(DaemonNetworkTest, RepeatedFailedLoginsAreSlowedDown) {
     using namespace std::chrono_literals;
     TDaemonOptions options = Options();
     options.Throttle.FreeFailures = 2;
-    options.Throttle.FirstDelay = 200ms;
+    options.Throttle.FirstDelay = 300ms;
     TAppServerDaemon daemon(options);
     daemon.Start();
     for (int i = 0; i < 3; ++i) EXPECT_THROW(TRemoteServer::Connect(Login(daemon.Port(), "DS", "guess")), ERemoteError);
@@ -470,11 +480,11 @@ TEST_P(DaemonNetworkTest, RepeatedFailedLoginsAreSlowedDown) {
             EXPECT_NE(std::string::npos, e.Message().find("登录失败次数过多")) << e.Message();
         }
     }
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(350ms);
     EXPECT_NO_THROW(RemoteConnect(daemon.Port()));
     // Another failure after the wait doubles the delay.
     EXPECT_THROW(TRemoteServer::Connect(Login(daemon.Port(), "DS", "guess")), ERemoteError);
-    std::this_thread::sleep_for(250ms);
+    std::this_thread::sleep_for(350ms);
     EXPECT_THROW(TRemoteServer::Connect(Login(daemon.Port(), "DS")), ERemoteError);
 }
 
