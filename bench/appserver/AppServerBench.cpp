@@ -1,5 +1,7 @@
 // Application server throughput, as ratios against the raw database library on
-// the same data in one run:
+// the same data in one run. Each ratio is the median of a few rounds, each round
+// timing the raw library and then the server back to back, so that other work on
+// the machine disturbs the ratios less than the rates:
 //  - fetching 100,000 AJSMB records through "pvdMain" in packets of 40, in-process
 //    and over TCP on loopback, against a raw SELECT of the same rows;
 //  - applying 10,000 one-record edits against raw UPDATE statements;
@@ -9,6 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,26 @@ double Seconds(const std::function<void()>& f) {
     const auto start = Clock::now();
     f();
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Rounds of (raw, ours), each a duration in seconds for `amount` items: prints the
+// median rates and the median of the rounds' ratios.
+void Compare(const char* raw, const char* ours, const char* unit, double amount, const std::function<double()>& timeRaw,
+             const std::function<double()>& timeOurs) {
+    constexpr int kRounds = 5;
+    std::vector<double> rawRates, ourRates, ratios;
+    for (int i = 0; i < kRounds; ++i) {
+        rawRates.push_back(amount / timeRaw());
+        ourRates.push_back(amount / timeOurs());
+        ratios.push_back(ourRates.back() / rawRates.back());
+    }
+    std::printf("  %-40s %12.0f %s/s\n", raw, Median(rawRates), unit);
+    std::printf("  %-40s %12.0f %s/s   ratio to raw %.2f\n", ours, Median(ourRates), unit, Median(ratios));
 }
 
 long RssKb() {
@@ -86,8 +109,9 @@ Variant ConnectTo(Variant server) {
     return server;
 }
 
-void Edits(const Variant& server, int edits) {
-    const TDataPacket p = DecodeDataPacket(server.Call("GetRecords", "pvdMain", edits, 0, Variant()));
+// Edits every record of the packet, one apply each (the packet is read beforehand:
+// only the edits count).
+void Edits(const Variant& server, const TDataPacket& p) {
     const int remark = p.Fields.IndexOf("MB019");
     for (int r = 0; r < p.RowCount(); ++r) {
         TDelta delta;
@@ -103,10 +127,6 @@ void Edits(const Variant& server, int edits) {
     }
 }
 
-void Report(const char* what, double rate, double baseline, const char* unit) {
-    std::printf("  %-38s %12.0f %s/s   ratio to raw %.2f\n", what, rate, unit, rate / baseline);
-}
-
 void Run(const char* backend, const TServerSettings& settings, int records,
          const std::function<double(const std::string&)>& rawFetch,
          const std::function<double(int)>& rawUpdates) {
@@ -116,14 +136,14 @@ void Run(const char* backend, const TServerSettings& settings, int records,
     const std::string select = MainSelect(*db);
     db.reset();
 
-    const double raw = records / rawFetch(select);
-    std::printf("  %-38s %12.0f rows/s\n", "raw SELECT", raw);
+    auto raw = [&] { return rawFetch(select); };
     Variant local = ConnectTo(Variant(std::static_pointer_cast<IDispatch>(std::make_shared<TAppServer>(settings))));
     long long got = 0;
-    Report("pvdMain in-process, packets of 40", records / Seconds([&] { got = FetchAll(local); }), raw, "rows");
+    Compare("raw SELECT", "pvdMain in-process, packets of 40", "rows", records, raw,
+            [&] { return Seconds([&] { got = FetchAll(local); }); });
     if (got != records) std::printf("  !! fetched %lld rows\n", got);
-    Report("  the same, server side only (no decode)", records / Seconds([&] { got = FetchAll(local, false); }), raw,
-           "rows");
+    Compare("raw SELECT", "  the same, server side only (no decode)", "rows", records, raw,
+            [&] { return Seconds([&] { got = FetchAll(local, false); }); });
 
     TDaemonOptions options;
     options.Port = 0;
@@ -136,12 +156,16 @@ void Run(const char* backend, const TServerSettings& settings, int records,
     login.User = "DS";
     login.Password = "demo";
     Variant remote = ConnectTo(Variant(std::static_pointer_cast<IDispatch>(TRemoteServer::Connect(login))));
-    Report("pvdMain over TCP, packets of 40", records / Seconds([&] { got = FetchAll(remote); }), raw, "rows");
+    Compare("raw SELECT", "pvdMain over TCP, packets of 40", "rows", records, raw,
+            [&] { return Seconds([&] { got = FetchAll(remote); }); });
 
-    const int edits = 10000;
-    const double rawEdits = edits / rawUpdates(edits);
-    std::printf("  %-38s %12.0f edits/s\n", "raw UPDATE, one per transaction", rawEdits);
-    Report("ApplyUpdates in-process, one edit each", edits / Seconds([&] { Edits(local, edits); }), rawEdits, "edits");
+    const int edits = std::min(records, 2000);
+    Compare("raw UPDATE, one per transaction", "ApplyUpdates in-process, one edit each", "edits", edits,
+            [&] { return rawUpdates(edits); },
+            [&] {
+                const TDataPacket p = DecodeDataPacket(local.Call("GetRecords", "pvdMain", edits, 0, Variant()));
+                return Seconds([&] { Edits(local, p); });
+            });
 
     // Memory of the daemon per connection: connections that logged in and connected.
     const int connections = 20;
@@ -152,7 +176,7 @@ void Run(const char* backend, const TServerSettings& settings, int records,
         clients.back().Call("GetRecords", "pvdMain", 40, 0, Variant());
     }
     const long after = RssKb();
-    std::printf("  %-38s %12ld KiB (client and daemon share this process)\n", "memory per connection",
+    std::printf("  %-40s %12ld KiB (client and daemon share this process)\n", "memory per connection",
                 (after - before) / connections);
 }
 

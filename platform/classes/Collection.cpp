@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
+
 const TClassInfo& TCollectionItem::StaticClass() {
     static const TClassInfo info = [] {
         TClassInfo c("TCollectionItem", &TPersistent::StaticClass());
@@ -118,14 +120,11 @@ void TCollection::Assign(const TPersistent* source) {
     }
     if (other == this) return;
     BeginUpdate();
-    try {
+    {
+        const TScopeGuard restore([&] { EndUpdate(); });
         Clear();
         for (TCollectionItem* item : other->items_) Add()->Assign(item);
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 void TCollection::Update(TCollectionItem* item) {

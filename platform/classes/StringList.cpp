@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 
 // ---- TStrings ----
@@ -42,13 +43,10 @@ void TStrings::InsertObject(int index, const std::string& s, TObject* object) {
 
 void TStrings::AddStrings(const TStrings& other) {
     BeginUpdate();
-    try {
+    {
+        const TScopeGuard restore([&] { EndUpdate(); });
         for (int i = 0; i < other.Count(); ++i) AddObject(other.Strings(i), other.Objects(i));
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 void TStrings::Exchange(int a, int b) {
@@ -140,7 +138,8 @@ std::string TStrings::Text() const {
 
 void TStrings::SetText(std::string_view text) {
     BeginUpdate();
-    try {
+    {
+        const TScopeGuard restore([&] { EndUpdate(); });
         Clear();
         size_t pos = 0;
         while (pos < text.size()) {
@@ -151,11 +150,7 @@ void TStrings::SetText(std::string_view text) {
             if (end < text.size() && text[end] == '\n') ++end;
             pos = end;
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 std::string TStrings::CommaText() const {
@@ -182,7 +177,8 @@ std::string TStrings::CommaText() const {
 
 void TStrings::SetCommaText(std::string_view text) {
     BeginUpdate();
-    try {
+    {
+        const TScopeGuard restore([&] { EndUpdate(); });
         Clear();
         size_t i = 0;
         auto blank = [&](size_t k) { return k < text.size() && static_cast<unsigned char>(text[k]) <= ' '; };
@@ -214,11 +210,7 @@ void TStrings::SetCommaText(std::string_view text) {
                 if (i == text.size()) Add("");
             }
         }
-    } catch (...) {
-        EndUpdate();
-        throw;
     }
-    EndUpdate();
 }
 
 void TStrings::BeginUpdate() {
@@ -236,14 +228,11 @@ void TStrings::Assign(const TPersistent* source) {
     if (auto* other = dynamic_cast<const TStrings*>(source)) {
         if (other == this) return;
         BeginUpdate();
-        try {
+        {
+            const TScopeGuard restore([&] { EndUpdate(); });
             Clear();
             AddStrings(*other);
-        } catch (...) {
-            EndUpdate();
-            throw;
         }
-        EndUpdate();
         return;
     }
     TPersistent::Assign(source);

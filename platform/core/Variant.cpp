@@ -1,5 +1,6 @@
 #include "platform/core/Variant.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +10,32 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Strings.h"
 
+namespace {
+// The bounds of an array's one or two dimensions, kept inline: small arrays
+// (a field definition, a delta's change) are many, and each would otherwise cost
+// an allocation more.
+class TArrayBounds {
+public:
+    TArrayBounds() = default;
+    TArrayBounds(std::initializer_list<VarBounds> bounds) { Assign(bounds.begin(), bounds.end()); }
+    explicit TArrayBounds(const std::vector<VarBounds>& bounds) { Assign(bounds.data(), bounds.data() + bounds.size()); }
+    size_t size() const noexcept { return count_; }
+    const VarBounds& operator[](size_t i) const noexcept { return dims_[i]; }
+    VarBounds& back() noexcept { return dims_[count_ - 1]; }
+
+private:
+    void Assign(const VarBounds* first, const VarBounds* last) {
+        if (last - first < 1 || last - first > 2) throw EVariantError("Variant arrays have one or two dimensions");
+        count_ = static_cast<size_t>(last - first);
+        std::copy(first, last, dims_);
+    }
+    VarBounds dims_[2];
+    size_t count_ = 0;
+};
+}  // namespace
+
 struct Variant::ArrayData {
-    std::vector<VarBounds> bounds;
+    TArrayBounds bounds;
     std::vector<Variant> items;
 };
 
@@ -118,24 +143,27 @@ Variant& Variant::operator=(const Variant& other) {
 }
 
 Variant& Variant::operator=(Variant&& other) noexcept {
-    if (this != &other) {
+    if (this == &other) return *this;
+    if (type_ == VarType::Array || type_ == VarType::Dispatch) {
+        // The source may live inside what this Variant holds (an element of its
+        // array, a member of its object): take it out before releasing that.
+        Variant taken(std::move(other));
+        Reset();
+        new (this) Variant(std::move(taken));
+    } else {
         Reset();
         new (this) Variant(std::move(other));
     }
     return *this;
 }
 
-Variant::~Variant() { Reset(); }
-
-void Variant::Reset() noexcept {
+void Variant::Release() noexcept {
     switch (type_) {
         case VarType::String: s_.~basic_string(); break;
         case VarType::Array: a_.~shared_ptr(); break;
         case VarType::Dispatch: o_.~shared_ptr(); break;
         default: break;
     }
-    type_ = VarType::Empty;
-    i_ = 0;
 }
 
 void Variant::CopyFrom(const Variant& other) {
@@ -265,7 +293,7 @@ Variant Variant::CreateArray(const std::vector<VarBounds>& bounds) {
     }
     Variant v;
     auto data = std::make_shared<ArrayData>();
-    data->bounds = bounds;
+    data->bounds = TArrayBounds(bounds);
     data->items.resize(total);
     new (&v.a_) std::shared_ptr<ArrayData>(std::move(data));
     v.type_ = VarType::Array;
@@ -310,12 +338,12 @@ int Variant::HighBound(int dim) const {
 }
 
 namespace {
-size_t Offset1(const std::vector<VarBounds>& b, int i) {
+size_t Offset1(const TArrayBounds& b, int i) {
     if (b.size() != 1) throw EVariantError("Variant array is not one-dimensional");
     if (i < b[0].Low || i > b[0].High) throw EVariantError("Variant array index out of bounds: " + std::to_string(i));
     return static_cast<size_t>(i - b[0].Low);
 }
-size_t Offset2(const std::vector<VarBounds>& b, int i, int j) {
+size_t Offset2(const TArrayBounds& b, int i, int j) {
     if (b.size() != 2) throw EVariantError("Variant array is not two-dimensional");
     if (i < b[0].Low || i > b[0].High || j < b[1].Low || j > b[1].High)
         throw EVariantError("Variant array index out of bounds: " + std::to_string(i) + "," + std::to_string(j));
@@ -395,6 +423,10 @@ int Variant::Compare(const Variant& a, const Variant& b) {
         return ra < rb ? -1 : ra > rb ? 1 : 0;
     }
     if (a.type_ == VarType::Integer && b.type_ == VarType::Integer) return a.i_ < b.i_ ? -1 : a.i_ > b.i_ ? 1 : 0;
+    if (a.type_ == VarType::String && b.type_ == VarType::String) {
+        const int c = a.s_.compare(b.s_);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
     if (a.IsArray() || b.IsArray()) {
         if (!(a.IsArray() && b.IsArray())) return a.IsArray() ? 1 : -1;
         const auto& x = a.Elements();

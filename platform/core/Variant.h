@@ -67,7 +67,7 @@ public:
     Variant(Variant&& other) noexcept;
     Variant& operator=(const Variant& other);
     Variant& operator=(Variant&& other) noexcept;
-    ~Variant();
+    ~Variant() { Reset(); }
 
     static Variant Null() noexcept;
 
@@ -136,7 +136,15 @@ private:
     struct ArrayData;
     ArrayData& MutableArray();
     const ArrayData& ConstArray() const;
-    void Reset() noexcept;
+    // Leaves the Variant unassigned; only texts, arrays and objects have anything
+    // to release (out of line: values are destroyed by the million, most of them
+    // numbers and nulls).
+    void Reset() noexcept {
+        if (type_ == VarType::String || type_ == VarType::Array || type_ == VarType::Dispatch) Release();
+        type_ = VarType::Empty;
+        i_ = 0;
+    }
+    void Release() noexcept;
     void CopyFrom(const Variant& other);
 
     // One tagged union keeps a Variant at 40 bytes: packets hold millions of them.

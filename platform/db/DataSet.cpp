@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
@@ -74,14 +75,15 @@ void TDataSet::SetActive(bool active) {
     if (active == Active()) return;
     if (active) {
         Fire(BeforeOpen);
-        try {
+        {
+            TScopeGuard undoOnError([&] {
+                InternalClose();
+                UnbindFields();
+            });
             InternalOpen();
             BindFields();
             InternalLoadRecords();
-        } catch (...) {
-            InternalClose();
-            UnbindFields();
-            throw;
+            undoOnError.Dismiss();
         }
         cursor_ = 0;
         bof_ = true;
@@ -391,15 +393,16 @@ void TDataSet::BeginInsertAppend(bool append) {
     ClearCalcCache();
     SetState(TDataSetState::dsInsert);
     bof_ = eof_ = false;
-    try {
+    {
+        TScopeGuard undoOnError([&] {
+            editBuffer_.clear();
+            bof_ = count == 0;
+            eof_ = count == 0;
+            SetState(TDataSetState::dsBrowse);
+            DataEvent(TDataEvent::deDataSetChange);
+        });
         Fire(OnNewRecord);
-    } catch (...) {
-        editBuffer_.clear();
-        bof_ = count == 0;
-        eof_ = count == 0;
-        SetState(TDataSetState::dsBrowse);
-        DataEvent(TDataEvent::deDataSetChange);
-        throw;
+        undoOnError.Dismiss();
     }
     modified_ = false;
     DataEvent(TDataEvent::deDataSetChange);
@@ -551,17 +554,14 @@ void TDataSet::EnsureCalculated(int position) const {
     calcSource_ = key < 0 ? &editBuffer_ : nullptr;
     calcSourcePosition_ = key;
     const int savedDisplay = displayPosition_;
-    try {
+    {
+        const TScopeGuard restore([&] {
+            self->state_ = saved;
+            calcSource_ = nullptr;
+            displayPosition_ = savedDisplay;
+        });
         OnCalcFields(self);
-    } catch (...) {
-        self->state_ = saved;
-        calcSource_ = nullptr;
-        displayPosition_ = savedDisplay;
-        throw;
     }
-    self->state_ = saved;
-    calcSource_ = nullptr;
-    displayPosition_ = savedDisplay;
 }
 
 void TDataSet::CalculateInternal(std::vector<Variant>& values) {
@@ -570,17 +570,14 @@ void TDataSet::CalculateInternal(std::vector<Variant>& values) {
     state_ = TDataSetState::dsInternalCalc;
     calcSource_ = &values;
     internalCalcTarget_ = &values;
-    try {
+    {
+        const TScopeGuard restore([&] {
+            state_ = saved;
+            calcSource_ = nullptr;
+            internalCalcTarget_ = nullptr;
+        });
         OnCalcFields(this);
-    } catch (...) {
-        state_ = saved;
-        calcSource_ = nullptr;
-        internalCalcTarget_ = nullptr;
-        throw;
     }
-    state_ = saved;
-    calcSource_ = nullptr;
-    internalCalcTarget_ = nullptr;
 }
 
 // ---------------------------------------------------------------- controls
@@ -678,11 +675,10 @@ bool TDataSet::Locate(std::string_view keyFields, const Variant& keyValues, TLoc
         while (position >= InternalRecordCount())
             if (!InternalFetchMore()) return false;
         bool found;
-        try {
+        {
+            TScopeGuard undoOnError([&] { displayPosition_ = -1; });
             found = matches(position);
-        } catch (...) {
-            displayPosition_ = -1;
-            throw;
+            undoOnError.Dismiss();
         }
         if (found) {
             MoveTo(position);

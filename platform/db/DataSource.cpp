@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataLink.h"
 
@@ -213,13 +214,10 @@ void TDataLink::DataEvent(TDataEvent event, TField* field) {
         case TDataEvent::deUpdateRecord:
             // The control writes its value; the field change it causes is its own.
             updating_ = true;
-            try {
+            {
+                const TScopeGuard restore([&] { updating_ = false; });
                 UpdateData();
-            } catch (...) {
-                updating_ = false;
-                throw;
             }
-            updating_ = false;
             break;
         case TDataEvent::deCheckBrowseMode:
             CheckBrowseMode();

@@ -1,5 +1,6 @@
 #include "platform/db/FieldDefs.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/core/Strings.h"
@@ -35,6 +36,19 @@ TValueKind ValueKindOf(TFieldType type) noexcept {
         case ftDataSet: return TValueKind::Nested;
         default: return TValueKind::Text;
     }
+}
+
+TFieldDefs::TFieldDefs(std::vector<TFieldDef> items) : items_(std::move(items)) {
+    std::vector<const std::string*> names;
+    names.reserve(items_.size());
+    for (const TFieldDef& def : items_) {
+        if (def.Name.empty()) throw EDatabaseError("Field name missing");
+        names.push_back(&def.Name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string* a, const std::string* b) { return CompareText(*a, *b) < 0; });
+    const auto repeated = std::adjacent_find(names.begin(), names.end(),
+                                             [](const std::string* a, const std::string* b) { return SameText(*a, *b); });
+    if (repeated != names.end()) throw EDatabaseError("Duplicate field name '" + **repeated + "'");
 }
 
 TFieldDef& TFieldDefs::Add(std::string name, TFieldType type, int size, bool required) {

@@ -41,6 +41,10 @@ struct TFieldDef {
 // An ordered list of definitions with lookup by name (without regard to case).
 class TFieldDefs {
 public:
+    TFieldDefs() = default;
+    // The definitions in this order; raises EDatabaseError for an empty or a
+    // repeated name (as Add does, but checking all at once).
+    explicit TFieldDefs(std::vector<TFieldDef> items);
     TFieldDef& Add(std::string name, TFieldType type, int size = 0, bool required = false);
     void Add(TFieldDef def);
     void Clear() { items_.clear(); }

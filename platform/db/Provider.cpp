@@ -77,13 +77,10 @@ Variant EncodeFieldDefs(const TFieldDefs& defs) {
 
 TFieldDefs DecodeFieldDefs(const Variant& fields) {
     if (!fields.IsArray() || fields.DimCount() != 1) Refuse("Malformed field definitions");
-    TFieldDefs defs;
-    for (const Variant& v : fields.Elements()) {
-        TFieldDef def = DecodeDef(v);
-        if (defs.IndexOf(def.Name) >= 0) Refuse("Duplicate field name '" + def.Name + "'");
-        defs.Add(std::move(def));
-    }
-    return defs;
+    std::vector<TFieldDef> defs;
+    defs.reserve(fields.Elements().size());
+    for (const Variant& v : fields.Elements()) defs.push_back(DecodeDef(v));
+    return TFieldDefs(std::move(defs));
 }
 
 void CheckRows(const TFieldDefs& defs, const Variant& rows) {

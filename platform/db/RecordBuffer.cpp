@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 
 namespace {
@@ -108,6 +109,14 @@ size_t EncodeSlot(uint8_t* p, const Variant& v) {
 
 Variant* HeldVariant(const uint8_t* slot) { return LoadAs<Variant*>(slot + 1); }
 
+// Deletes the values held beside the first `count` slots of a block.
+void ReleaseHeld(const uint8_t* block, size_t count) noexcept {
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* slot = block + LoadOffset(block, i);
+        if (slot[0] == kOther) delete HeldVariant(slot);
+    }
+}
+
 // Numeric value of a numeric slot; false for other tags.
 bool SlotNumber(const uint8_t* slot, double& out) {
     switch (slot[0]) {
@@ -147,13 +156,19 @@ TRecordBuffer::TRecordBuffer(std::span<const Variant> values) {
     size_t slots = 0;
     for (const Variant& v : values) slots += 1 + PayloadSize(v);
     bool wide;
-    block_ = NewBlock(n, slots, wide);
-    size_t pos = HeaderSize(n, wide);
-    for (size_t i = 0; i < n; ++i) {
-        StoreOffset(block_, i, pos, wide);
-        pos += EncodeSlot(block_ + pos, values[i]);
+    uint8_t* block = NewBlock(n, slots, wide);
+    size_t pos = HeaderSize(n, wide), filled = 0;
+    TScopeGuard releaseOnError([&] {
+        ReleaseHeld(block, filled);
+        std::free(block);
+    });
+    for (; filled < n; ++filled) {
+        StoreOffset(block, filled, pos, wide);
+        pos += EncodeSlot(block + pos, values[filled]);
     }
-    StoreOffset(block_, n, pos, wide);
+    StoreOffset(block, n, pos, wide);
+    releaseOnError.Dismiss();
+    block_ = block;
 }
 
 TRecordBuffer& TRecordBuffer::operator=(TRecordBuffer&& other) noexcept {
@@ -169,12 +184,7 @@ TRecordBuffer::~TRecordBuffer() { Release(); }
 
 void TRecordBuffer::Release() noexcept {
     if (!block_) return;
-    const size_t n = Count();
-    for (size_t i = 0; i < n; ++i) {
-        size_t size;
-        const uint8_t* slot = Slot(i, size);
-        if (slot[0] == kOther) delete HeldVariant(slot);
-    }
+    ReleaseHeld(block_, Count());
     std::free(block_);
     block_ = nullptr;
 }
@@ -196,14 +206,22 @@ TRecordBuffer TRecordBuffer::Clone() const {
     if (!copy) throw std::bad_alloc();
     std::memcpy(copy, block_, total);
     TRecordBuffer result(copy);
-    // Values held beside the block are owned per block: copy them.
-    for (size_t i = 0, n = Count(); i < n; ++i) {
+    // Values held beside the block are owned per block, so the copy needs its own.
+    // Until it has them its slots hold nothing: a failure part-way then releases
+    // only what the copy owns, never the source's values.
+    const size_t n = Count();
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* slot = copy + LoadOffset(copy, i);
+        if (slot[0] == kOther) slot[0] = kEmpty;
+    }
+    for (size_t i = 0; i < n; ++i) {
         size_t size;
-        const uint8_t* slot = result.Slot(i, size);
-        if (slot[0] == kOther) {
-            Variant* held = new Variant(*HeldVariant(slot));
-            std::memcpy(const_cast<uint8_t*>(slot) + 1, &held, sizeof held);
-        }
+        const uint8_t* source = Slot(i, size);
+        if (source[0] != kOther) continue;
+        Variant* held = new Variant(*HeldVariant(source));
+        uint8_t* slot = copy + LoadOffset(copy, i);
+        std::memcpy(slot + 1, &held, sizeof held);
+        slot[0] = kOther;
     }
     return result;
 }
@@ -238,6 +256,8 @@ void TRecordBuffer::SetValue(size_t i, const Variant& value) {
     const size_t slots = ByteSize() - HeaderSize(n, IsWide(block_)) - oldSize + 1 + PayloadSize(value);
     bool wide;
     uint8_t* block = NewBlock(n, slots, wide);
+    // Only the new value allocates; the other slots are copied as they are.
+    TScopeGuard freeOnError([&] { std::free(block); });
     size_t pos = HeaderSize(n, wide);
     for (size_t k = 0; k < n; ++k) {
         StoreOffset(block, k, pos, wide);
@@ -251,6 +271,7 @@ void TRecordBuffer::SetValue(size_t i, const Variant& value) {
         }
     }
     StoreOffset(block, n, pos, wide);
+    freeOnError.Dismiss();
     if (oldSlot[0] == kOther) delete HeldVariant(oldSlot);
     std::free(block_);
     block_ = block;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 
 const TTypeInfo& ComboBoxStyleType() {
@@ -40,14 +41,11 @@ TCustomComboBox::~TCustomComboBox() { items_->OnChange = nullptr; }
 void TCustomComboBox::SetItemIndex(int index) {
     if (index < -1 || index >= items_->Count()) index = -1;
     choosing_ = silent_ = true;
-    try {
+    {
+        const TScopeGuard restore([&] { choosing_ = silent_ = false; });
         itemIndex_ = index;
         SetText(index >= 0 ? ItemText(index) : std::string());
-    } catch (...) {
-        choosing_ = silent_ = false;
-        throw;
     }
-    choosing_ = silent_ = false;
     SelectAll();
 }
 
@@ -63,13 +61,10 @@ void TCustomComboBox::ChooseItem(int index) {
     choosing_ = true;
     itemIndex_ = index;
     const std::string old = Text();
-    try {
+    {
+        const TScopeGuard restore([&] { choosing_ = false; });
         SetText(ItemText(index));
-    } catch (...) {
-        choosing_ = false;
-        throw;
     }
-    choosing_ = false;
     SelectAll();
     // Choosing the item whose text is already shown still counts as a change of choice.
     if (changed && old == Text() && OnChange) OnChange(this);
@@ -147,7 +142,8 @@ int TCustomComboBox::MeasureItem(int index) {
 void TCustomComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
     canvas_ = &canvas;
     canvas.Font()->Assign(Font());
-    try {
+    {
+        const TScopeGuard restore([&] { canvas_ = nullptr; });
         const bool ownerDraw =
             style_ == TComboBoxStyle::csOwnerDrawFixed || style_ == TComboBoxStyle::csOwnerDrawVariable;
         if (ownerDraw && OnDrawItem) {
@@ -160,11 +156,7 @@ void TCustomComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TO
             if (index >= 0 && index < items_->Count())
                 canvas.AlignedText(rect, ItemText(index), TAlignment::taLeftJustify);
         }
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
     }
-    canvas_ = nullptr;
 }
 
 const TClassInfo& TComboBox::StaticClass() {

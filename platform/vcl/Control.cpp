@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ControlObserver.h"
 #include "platform/vcl/Menus.h"
@@ -247,13 +248,10 @@ const TClassInfo& TGraphicControl::StaticClass() {
 void TGraphicControl::PaintOn(TCanvas& canvas) {
     canvas_ = &canvas;
     canvas.Font()->Assign(Font());
-    try {
+    {
+        const TScopeGuard restore([&] { canvas_ = nullptr; });
         Paint();
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
     }
-    canvas_ = nullptr;
 }
 
 TCustomForm* GetParentForm(const TControl* control) {

@@ -1,5 +1,6 @@
 #include "platform/vcl/DBCheckBox.h"
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/Field.h"
 
@@ -72,13 +73,10 @@ TCheckBoxState TDBCheckBox::StateOf(const TField* f) const {
 void TDBCheckBox::DataChange() {
     const TCheckBoxState s = Field() ? StateOf(Field()) : TCheckBoxState::cbUnchecked;
     redisplaying_ = true;
-    try {
+    {
+        const TScopeGuard restore([&] { redisplaying_ = false; });
         SetState(s);
-    } catch (...) {
-        redisplaying_ = false;
-        throw;
     }
-    redisplaying_ = false;
 }
 
 void TDBCheckBox::Click() {
@@ -136,13 +134,10 @@ void TDBRadioGroup::DataChange() {
             if (ValueOf(i) == text) index = i;
     }
     redisplaying_ = true;
-    try {
+    {
+        const TScopeGuard restore([&] { redisplaying_ = false; });
         SetItemIndex(index);
-    } catch (...) {
-        redisplaying_ = false;
-        throw;
     }
-    redisplaying_ = false;
 }
 
 bool TDBRadioGroup::CanModify() const { return link_->Edit(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Field.h"
 
 // ---- TwwDBCustomComboBox ----
@@ -69,7 +70,8 @@ std::string TwwDBCustomComboBox::DisplayValue(const std::string& value) const {
 
 void TwwDBCustomComboBox::DataChange() {
     redisplaying_ = true;
-    try {
+    {
+        const TScopeGuard restore([&] { redisplaying_ = false; });
         TField* f = Field();
         const std::string value = f ? f->Text() : std::string();
         const int index = IndexOfStored(value);
@@ -80,11 +82,7 @@ void TwwDBCustomComboBox::DataChange() {
             SetText(value);
         }
         SetModified(false);
-    } catch (...) {
-        redisplaying_ = false;
-        throw;
     }
-    redisplaying_ = false;
 }
 
 void TwwDBCustomComboBox::Change() {

@@ -1,5 +1,6 @@
 #include "platform/vcl/DBEdit.h"
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Field.h"
 
 namespace {
@@ -7,13 +8,10 @@ namespace {
 template <typename F>
 void Quietly(bool& flag, F&& f) {
     flag = true;
-    try {
+    {
+        const TScopeGuard restore([&] { flag = false; });
         f();
-    } catch (...) {
-        flag = false;
-        throw;
     }
-    flag = false;
 }
 }  // namespace
 

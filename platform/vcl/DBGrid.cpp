@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/DBComboBox.h"
@@ -319,14 +320,11 @@ void TwwDBGrid::SelectAll() {
     const TBookmark here = ds->GetBookmark();
     selected_.clear();
     ds->DisableControls();
-    try {
+    {
+        const TScopeGuard restore([&] { ds->EnableControls(); });
         for (ds->First(); !ds->Eof(); ds->Next()) selected_.push_back(ds->GetBookmark());
         ds->GotoBookmark(here);
-    } catch (...) {
-        ds->EnableControls();
-        throw;
     }
-    ds->EnableControls();
     Invalidate();
 }
 
@@ -465,13 +463,10 @@ void TwwDBGrid::DoExit() {
 }
 
 void TwwDBGrid::PaintOn(TCanvas& canvas) {
-    try {
+    {
+        const TScopeGuard restore([&] { link_->SetActiveRecord(-1); });
         TCustomGrid::PaintOn(canvas);
-    } catch (...) {
-        link_->SetActiveRecord(-1);
-        throw;
     }
-    link_->SetActiveRecord(-1);
 }
 
 void TwwDBGrid::DrawCheckBoxCell(const TRect& rect, TCheckBoxState state) { DrawCellCheckBox(*Canvas(), rect, state); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Label.h"
@@ -45,7 +46,8 @@ int MsgDlgButtonResult(TMsgDlgBtn button) { return Info(button).result; }
 
 TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons) {
     TForm* form = NewForm<TForm>(Application());
-    try {
+    {
+        TScopeGuard undoOnError([&] { form->Free(); });
         form->SetName("MessageDlg");
         form->SetCaption(MsgDlgCaption(type));
         form->SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -83,32 +85,21 @@ TForm* CreateMessageDialog(const std::string& text, TMsgDlgType type, const TMsg
             if (kind == defaultKind) form->SetActiveControl(b);
             x += buttonWidth + gap;
         }
-    } catch (...) {
-        form->Free();
-        throw;
+        undoOnError.Dismiss();
     }
     return form;
 }
 
 int MessageDlg(const std::string& text, TMsgDlgType type, const TMsgDlgButtons& buttons, int) {
     TForm* form = CreateMessageDialog(text, type, buttons);
-    try {
-        const int result = form->ShowModal();
-        form->Free();
-        return result;
-    } catch (...) {
-        form->Free();
-        throw;
-    }
+    const TScopeGuard free([&] { form->Free(); });
+    return form->ShowModal();
 }
 
 void ShowMessage(const std::string& text) {
     TForm* form = CreateMessageDialog(text, TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK});
-    try {
+    {
+        const TScopeGuard restore([&] { form->Free(); });
         form->ShowModal();
-    } catch (...) {
-        form->Free();
-        throw;
     }
-    form->Free();
 }

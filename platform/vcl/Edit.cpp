@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
+
 namespace {
 const TTypeInfo& CharCaseType() {
     static const TTypeInfo t("TEditCharCase", TTypeKind::tkEnumeration, {"ecNormal", "ecUpperCase", "ecLowerCase"});
@@ -274,13 +276,10 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner), lines_(std::make_unique<TS
         syncing_ = true;
         std::string text = lines_->Text();
         if (text.size() >= 2) text.resize(text.size() - 2);   // no break after the last line
-        try {
+        {
+            const TScopeGuard restore([&] { syncing_ = false; });
             SetText(text);
-        } catch (...) {
-            syncing_ = false;
-            throw;
         }
-        syncing_ = false;
     };
 }
 

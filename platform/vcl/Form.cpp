@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/ControlObserver.h"
@@ -288,7 +289,11 @@ int TCustomForm::ShowModal() {
     modal_ = true;
     modalResult_ = mrNone;
     TCloseAction action = TCloseAction::caHide;
-    try {
+    {
+        TScopeGuard undoOnError([&] {
+            modal_ = false;
+            Hide();
+        });
         Show();
         if (Application()->OnModalStart) Application()->OnModalStart(this);
         for (;;) {
@@ -308,10 +313,7 @@ int TCustomForm::ShowModal() {
             }
             break;
         }
-    } catch (...) {
-        modal_ = false;
-        Hide();
-        throw;
+        undoOnError.Dismiss();
     }
     modal_ = false;
     const int result = modalResult_;
@@ -358,11 +360,8 @@ void TCustomForm::PaintOn(TCanvas& canvas) {
     canvas_ = &canvas;
     canvas.Font()->Assign(Font());
     canvas.Brush()->SetColor(Color());
-    try {
+    {
+        const TScopeGuard restore([&] { canvas_ = nullptr; });
         if (OnPaint) OnPaint(this);
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
     }
-    canvas_ = nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/Collection.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/vcl/Form.h"
 
 const TTypeInfo& GridOptionsType() {
@@ -403,7 +404,8 @@ void TCustomGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState s
 
 void TCustomGrid::PaintOn(TCanvas& canvas) {
     canvas_ = &canvas;
-    try {
+    {
+        const TScopeGuard restore([&] { canvas_ = nullptr; });
         std::vector<int> cols, rows;
         for (int c = 0; c < fixedCols_; ++c) cols.push_back(c);
         for (int c = leftCol_; c < ColCount() && CellRect(c, 0).Width() > 0; ++c) cols.push_back(c);
@@ -450,11 +452,7 @@ void TCustomGrid::PaintOn(TCanvas& canvas) {
                 canvas.LineTo(w, y);
             }
         }
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
     }
-    canvas_ = nullptr;
 }
 
 // ---- TStringGrid ----

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/ScopeGuard.h"
+
 namespace {
 const TTypeInfo& PanelStyleType() {
     static const TTypeInfo t("TStatusPanelStyle", TTypeKind::tkEnumeration, {"psText", "psOwnerDraw"});
@@ -90,7 +92,8 @@ void TStatusBar::PaintOn(TCanvas& canvas) {
     canvas.Font()->Assign(Font());
     canvas.Brush()->SetColor(Color());
     canvas.FillRect(ClientRect());
-    try {
+    {
+        const TScopeGuard restore([&] { canvas_ = nullptr; });
         if (simplePanel_) {
             canvas.AlignedText(ClientRect(), simpleText_, TAlignment::taLeftJustify);
         } else {
@@ -103,9 +106,5 @@ void TStatusBar::PaintOn(TCanvas& canvas) {
                     canvas.AlignedText(r, p->Text(), p->Alignment());
             }
         }
-    } catch (...) {
-        canvas_ = nullptr;
-        throw;
     }
-    canvas_ = nullptr;
 }

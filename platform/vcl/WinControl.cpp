@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/classes/Collection.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/vcl/ControlObserver.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Menus.h"
@@ -160,7 +161,8 @@ void TWinControl::Realign(TControl* trigger) {
     AdjustClientRect(r);
     const TAlign order[] = {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient};
     std::vector<TControl*> group;
-    try {
+    {
+        const TScopeGuard restore([&] { aligning_ = false; });
         for (TAlign align : order) {
             group.clear();
             for (TControl* c : controls_)
@@ -201,11 +203,7 @@ void TWinControl::Realign(TControl* trigger) {
                 }
             }
         }
-    } catch (...) {
-        aligning_ = false;
-        throw;
     }
-    aligning_ = false;
 }
 
 namespace {

@@ -1,11 +1,10 @@
 #include "services/appserver/AppServer.h"
 
 #include <cctype>
-#include <cstdio>
 #include <set>
 
-#include "platform/core/DateTime.h"
 #include "services/appserver/LookupServer.h"
+#include "services/appserver/SqlText.h"
 #include "services/appserver/UserStore.h"
 
 namespace {
@@ -14,13 +13,6 @@ std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
     return text;
-}
-
-bool IsPlainIdentifier(std::string_view s) {
-    if (s.empty() || s.size() > 30 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
 }
 
 // Element i of a 1-D argument array as text ("" when missing).
@@ -44,19 +36,13 @@ TAppServer::TAppServer(TServerSettings settings) : AutoObject(kAppServerProgId),
     Method("SvrData", [this](OleArgs&) { return Variant(SvrData()); });
     Method("WhatIs", [this](OleArgs& a) -> Variant {
         const std::string what = Arg(a, 0).AsString();
-        if (SameText(what, "TODAY")) {
-            int y, m, d;
-            DecodeDate(Today(), y, m, d);
-            char text[16];
-            std::snprintf(text, sizeof text, "%04d%02d%02d", y, m, d);
-            return Variant(text);
-        }
+        if (SameText(what, "TODAY")) return Variant(ServerToday());
         if (SameText(what, "SQLTYPE")) return Variant(1);
         throw EOleError("WhatIs: unknown question '" + what + "'");
     });
     Method("GetRecCount", [this](OleArgs&) {
         session_.Db();
-        return Variant(session_.RecCount);
+        return Variant(session_.RecordCount());
     });
     Method("SetTopRow", [this](OleArgs& a) {
         session_.Db();
@@ -64,6 +50,9 @@ TAppServer::TAppServer(TServerSettings settings) : AutoObject(kAppServerProgId),
         return Variant();
     });
     Method("GetFormat", [this](OleArgs& a) {
+        session_.Db();
+        if (Trim(Arg(a, 0).AsString()) != session_.CompanyId)
+            throw ERightsError("The settings documents of another company cannot be read from this session");
         const Variant text = session_.Db().QueryValue(
             "SELECT CONTENT FROM PROGFORMAT WHERE COMPANY_ID = ? AND PROGRAM_ID = ?",
             {Arg(a, 0).AsString(), UpperCase(Arg(a, 1).AsString())});
@@ -76,6 +65,14 @@ TAppServer::TAppServer(TServerSettings settings) : AutoObject(kAppServerProgId),
         session_.SchemeUser = user;
         session_.SchemeProgram = UpperCase(Item(Arg(a, 0), 1));
         return Variant();
+    });
+    Method("SchemeExists", [this](OleArgs& a) {
+        session_.Db();
+        CheckSchemeUser(Arg(a, 1).AsString());
+        return Variant(!session_.Db()
+                            .QueryValue("SELECT 1 FROM DOCUS WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
+                                        {Arg(a, 0).AsString(), session_.UserId, UpperCase(Arg(a, 2).AsString())})
+                            .IsEmpty());
     });
     Method("InsertConTable", [this](OleArgs& a) { return Variant(InsertConTable(Arg(a, 0))); });
     Method("DeleteConTable", [this](OleArgs& a) { return Variant(DeleteConTable(Arg(a, 0))); });
@@ -120,6 +117,11 @@ void TAppServer::SetAuthenticated(const std::string& userId, const std::string& 
     session_.AuthenticatedDatabase = databaseName;
 }
 
+void TAppServer::SetCancelToken(std::shared_ptr<TCancelToken> token) {
+    cancel_ = std::move(token);
+    if (session_.Storage) session_.Storage->SetClientLimits({session_.Settings.ClientTimeLimitMilliseconds, cancel_});
+}
+
 int TAppServer::Connect(Variant& params) {
     if (!params.IsArray() || params.DimCount() != 1 || params.Count() < 4)
         throw EOleError("Connect expects [program, user, company, database, flag, program flag]");
@@ -142,6 +144,9 @@ int TAppServer::Connect(Variant& params) {
     }
     const Variant mainGroup = storage->QueryValue("SELECT MAIN_GROUP FROM USERS WHERE USER_ID = ?", {user});
     if (mainGroup.IsEmpty()) return 1;
+    if (storage->QueryValue("SELECT 1 FROM USERCOMPANY WHERE USER_ID = ? AND COMPANY_ID = ?", {user, company}).IsEmpty())
+        return 4;
+    storage->SetClientLimits({session_.Settings.ClientTimeLimitMilliseconds, cancel_});
 
     session_.ProgramId = program;
     session_.UserId = user;
@@ -149,20 +154,12 @@ int TAppServer::Connect(Variant& params) {
     session_.DatabaseName = database;
     session_.UserGroup = mainGroup.AsString();
     session_.GroupList.clear();
-    for (const auto& row : storage->QueryRows("SELECT GROUP_ID FROM USERGROUPS WHERE USER_ID = ? ORDER BY GROUP_ID", {user}))
+    session_.Groups.clear();
+    for (const auto& row : storage->QueryRows("SELECT GROUP_ID FROM USERGROUPS WHERE USER_ID = ? ORDER BY GROUP_ID", {user})) {
+        session_.Groups.push_back(row[0].AsString());
         session_.GroupList += (session_.GroupList.empty() ? "'" : ",'") + row[0].AsString() + "'";
-
-    // The user's own rights for the program, else those of the main group.
-    auto rights = storage->QueryRows(
-        "SELECT POWER_DATA, EX_POWER FROM RIGHTS WHERE PROGRAM_ID = ? AND SUBJECT_KIND = 'U' AND SUBJECT_ID = ?",
-        {program, user});
-    if (rights.empty())
-        rights = storage->QueryRows(
-            "SELECT POWER_DATA, EX_POWER FROM RIGHTS WHERE PROGRAM_ID = ? AND SUBJECT_KIND = 'G' AND SUBJECT_ID = ?",
-            {program, session_.UserGroup});
-    session_.PowerData = rights.empty() ? "" : rights[0][0].AsString();
-    session_.ExPower = rights.empty() ? "" : rights[0][1].AsString();
-    session_.Rights = TRights::Parse(session_.PowerData);
+    }
+    session_.Rights = ProgramRights(*storage, program, user, session_.UserGroup, &session_.PowerData, &session_.ExPower);
 
     const auto def = storage->QueryRows(
         "SELECT MAIN_TABLE, KEY_FIELDS, MAIN_SELECT, DETAIL_SELECT, MAX_RECORD, BASE_LIMITED FROM PROGDEF "
@@ -187,7 +184,7 @@ int TAppServer::Connect(Variant& params) {
         session_.HasProgram = true;
     }
     session_.TopRow = 0;
-    session_.RecCount = 0;
+    session_.SetRecordCount(0);
     session_.SchemeUser.clear();
     session_.SchemeProgram.clear();
     session_.Storage = std::move(storage);
@@ -418,7 +415,11 @@ bool TAppServer::TransactionSQL(const Variant& statements) {
         if (!ParseAttachmentCleanUp(text, parent, company, keys))
             throw EOleError("TransactionSQL accepts only the removal of attachment entries");
         if (company != session_.CompanyId)
-            throw EOleError("TransactionSQL: attachment entries of another company cannot be removed");
+            throw ERightsError("TransactionSQL: attachment entries of another company cannot be removed");
+        // The entries go with a deleted record: the caller needs the delete right
+        // of the program that owned it.
+        if (!ProgramRights(db, UpperCase(Trim(parent)), session_.UserId, session_.UserGroup).CanDeleteAny())
+            throw ERightsError("TransactionSQL: 您没有删除此资料的权限 (" + parent + ")");
         deletes.push_back({parent, company, keys});
     }
     TTransaction tx(db);

@@ -7,14 +7,18 @@
 // |---------------------|---------------------------------------------|---------------------------------|
 // | Connect             | ByRef [program, user, company, database,    | 0 connected; 1 unknown user;    |
 // |                     |  flag, program flag]                        | 2 database unavailable; 3 not   |
-// |                     |                                             | the authenticated user          |
+// |                     |                                             | the authenticated user; 4 not a |
+// |                     |                                             | user of that company            |
 // | SvrData             | —                                           | name=value lines (CR LF)        |
 // | WhatIs              | "TODAY" / "SQLTYPE"                         | "YYYYMMDD" / 1                  |
 // | GetRecCount         | —                                           | records of the last main query  |
 // | SetTopRow           | n                                           | row limit of the next main query|
-// | GetFormat           | company, program                            | settings document text or ""    |
+// | GetFormat           | company, program                            | settings document text or "";   |
+// |                     |                                             | the session's own company only  |
 // | LoadTable           | [user, program]                             | the caller's schemes for         |
 // |                     |                                             | "pvdConSave"                    |
+// | SchemeExists        | name, user, program                         | whether the user has a scheme of|
+// |                     |                                             | that name for the program       |
 // | InsertConTable      | [name, user, date, program, text, page,     | "" or an error text             |
 // |                     |  replace]                                   |                                 |
 // | DeleteConTable      | [name, user, program]                       | "" or an error text             |
@@ -25,7 +29,9 @@
 // |                     |                                             | password hashes are refused     |
 // | TransactionSQL      | [statements], ""                            | True; accepts only the          |
 // |                     |                                             | attachment clean-up of the      |
-// |                     |                                             | caller's company                |
+// |                     |                                             | caller's company, and only with |
+// |                     |                                             | a delete right for the program  |
+// |                     |                                             | the entries belong to           |
 // | GetUserDefine,      | see UserStore.h: the connected user's own   |                                 |
 // | SetUserDefine,      | settings groups and common phrases          |                                 |
 // | GetPhrases,         |                                             |                                 |
@@ -36,7 +42,13 @@
 // | DataRequest         |                                             |                                 |
 //
 // A scheme belongs to its user: the scheme calls act only for the connected user.
-// Every other call before a successful Connect raises EOleError.
+// Every other call before a successful Connect raises EOleError; a refusal for
+// lack of rights raises ERightsError.
+//
+// Client SQL (SimpleSQL, the providers' conditions) runs read-only, confined to
+// the session (Storage.h), and stops after the settings' ClientTimeLimitMilliseconds or
+// when the cancel token given by SetCancelToken fires.
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +61,8 @@
 
 inline constexpr const char* kAppServerProgId = "TessmarS.Class1";
 
+VELMORA_DECLARE_EXCEPTION(ERightsError, EOleError);
+
 class TAppServer : public AutoObject {
 public:
     explicit TAppServer(TServerSettings settings);
@@ -57,6 +71,9 @@ public:
     // The daemon names the user its connection authenticated; Connect then
     // accepts only that user and database.
     void SetAuthenticated(const std::string& userId, const std::string& databaseName);
+    // The token that stops the session's running client statement (the daemon
+    // fires it when the client goes away or the daemon stops).
+    void SetCancelToken(std::shared_ptr<TCancelToken> token);
     const TServerSession& Session() const { return session_; }
 
 private:
@@ -73,6 +90,7 @@ private:
     void CheckSchemeUser(const std::string& user) const;
 
     TServerSession session_;
+    std::shared_ptr<TCancelToken> cancel_;
     std::map<std::string, std::unique_ptr<TServerProvider>, LessText> providers_;
 };
 

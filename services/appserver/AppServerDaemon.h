@@ -2,15 +2,31 @@
 // `TAppServerDaemon`: serves the application server and its lookup server to
 // remote clients over TCP, optionally TLS, with the frames of WireProtocol.h.
 // Every connection has its own thread and its own server object, as its Hello
-// names it: "TessmarS.Class1" (with its own session and database connection) or
-// "PikvaloS.Class1". So a client that misbehaves (garbage, truncated or oversized
-// frames, silence) loses only its own connection. A connection must log in (user id and password
-// checked against the salted, slow hash in the users table of the named company
-// database) before any call is served.
+// names it: "TessmarS.Class1" (with its own session) or "PikvaloS.Class1". So a
+// client that misbehaves loses only its own connection.
+//
+// Hostile clients:
+//  - Deadlines on every read and write (FrameChannel.h): the TLS handshake, Hello
+//    and Login must be done within LoginTimeout of the accept; a call must start
+//    within IdleTimeout of the last answer; a frame that started must be complete
+//    within FrameTimeout, and so must the sending of an answer.
+//  - Before the login only frames of kLoginMaxFrame bytes and kLoginMaxValues
+//    values are taken; afterwards MaxFrame bytes and MaxFrameValues values.
+//  - At most MaxConcurrentLogins password checks run at once (each costs the
+//    memory of a slow hash); a login that finds no free slot before its deadline
+//    is refused as busy. Repeated failures of one user or from one address are
+//    slowed down (TLoginThrottle): a throttled login is refused unchecked.
+//  - A call's client statement is cancelled when the client hangs up during the
+//    call, and every running statement is cancelled when the daemon stops.
+//
+// Errors of a call travel as Failure frames with the error's class name, message
+// and kind (TErrorKind), and the connection stays open.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "services/appserver/LoginThrottle.h"
 #include "services/appserver/ServerSettings.h"
 #include "services/appserver/WireProtocol.h"
 
@@ -21,8 +37,12 @@ struct TDaemonOptions {
     std::string TlsCertificateFile;      // TLS when both files are given (PEM)
     std::string TlsPrivateKeyFile;
     uint32_t MaxFrame = kDefaultMaxFrame;
-    int LoginTimeoutSeconds = 30;        // to say hello and log in
-    int IdleTimeoutSeconds = 3600;       // between calls
+    size_t MaxFrameValues = kDefaultMaxFrameValues;
+    std::chrono::milliseconds LoginTimeout{std::chrono::seconds(30)};
+    std::chrono::milliseconds IdleTimeout{std::chrono::hours(1)};
+    std::chrono::milliseconds FrameTimeout{std::chrono::seconds(30)};
+    int MaxConcurrentLogins = 4;
+    TLoginThrottle::TLimits Throttle;
 };
 
 class TAppServerDaemon {
@@ -32,7 +52,8 @@ public:
 
     // Binds and starts accepting in background threads. Raises on a bind error.
     void Start();
-    // Closes the listener and every connection, and waits for their threads.
+    // Closes the listener and every connection, cancels every running statement,
+    // and waits for the connections' threads.
     void Stop();
     // Blocks until Stop is called from another thread (or a signal handler's thread).
     void Wait();

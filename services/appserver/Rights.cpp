@@ -32,24 +32,23 @@ TRights TRights::Parse(std::string_view powerData) {
     return r;
 }
 
-int TRights::ByOwner(int own, int groups, int others, std::string_view creator, std::string_view group,
-                     std::string_view userId, std::string_view groupList) const {
-    if (!Has(31)) return own;
+TRights::TOwner TRights::OwnerOf(std::string_view creator, std::string_view group, std::string_view userId,
+                                 std::string_view groupList) {
     const std::string c = Trim(creator);
-    if (c.empty() || c == Trim(userId)) return own;
+    if (c.empty() || c == Trim(userId)) return TOwner::Own;
     const std::string g = Trim(group);
     if (!g.empty() && (groupList.find("'" + g + "'") != std::string_view::npos ||
                        groupList.find("\"" + g + "\"") != std::string_view::npos))
-        return groups;
-    return others;
+        return TOwner::Group;
+    return TOwner::Other;
 }
 
 bool TRights::CanEdit(std::string_view creator, std::string_view group, std::string_view userId,
                       std::string_view groupList) const {
-    return Has(ByOwner(38, 47, 54, creator, group, userId, groupList));
+    return CanEditOwnedBy(OwnerOf(creator, group, userId, groupList));
 }
 
 bool TRights::CanDelete(std::string_view creator, std::string_view group, std::string_view userId,
                         std::string_view groupList) const {
-    return Has(ByOwner(39, 48, 55, creator, group, userId, groupList));
+    return CanDeleteOwnedBy(OwnerOf(creator, group, userId, groupList));
 }

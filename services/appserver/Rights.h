@@ -25,9 +25,24 @@ public:
                  std::string_view groupList) const;
     bool CanDelete(std::string_view creator, std::string_view group, std::string_view userId,
                    std::string_view groupList) const;
+    // Whether the user may delete some record, whoever owns it.
+    bool CanDeleteAny() const { return Has(39) || (Has(31) && (Has(48) || Has(55))); }
+    // The element that decides an edit (38, 47, 54) or delete (39, 48, 55) of a
+    // record by its owner class: own (no creator, or the user), of one of the
+    // user's groups, of another group.
+    enum class TOwner { Own, Group, Other };
+    bool CanEditOwnedBy(TOwner owner) const { return Has(Element(38, 47, 54, owner)); }
+    bool CanDeleteOwnedBy(TOwner owner) const { return Has(Element(39, 48, 55, owner)); }
+    // Whether rights depend on the record's owner at all (element 31).
+    bool ByOwnerClass() const { return Has(31); }
+    // The owner class of a record with this creator and group, for this user.
+    static TOwner OwnerOf(std::string_view creator, std::string_view group, std::string_view userId,
+                          std::string_view groupList);
 
 private:
-    int ByOwner(int own, int groups, int others, std::string_view creator, std::string_view group,
-                std::string_view userId, std::string_view groupList) const;
+    int Element(int own, int groups, int others, TOwner owner) const {
+        if (!Has(31)) return own;
+        return owner == TOwner::Own ? own : owner == TOwner::Group ? groups : others;
+    }
     std::bitset<64> bits_;
 };

@@ -6,6 +6,7 @@
 #include "platform/core/Strings.h"
 #include "platform/db/Provider.h"
 #include "platform/xml/XmlDocument.h"
+#include "services/appserver/SqlText.h"
 
 namespace {
 
@@ -86,31 +87,13 @@ private:
     std::vector<TFieldType> types_;
 };
 
-namespace {
-
-std::string QuoteText(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
-bool IsPlainName(std::string_view s) {
-    if (s.empty() || s.size() > 60) return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
-}
-
-}  // namespace
-
 struct TServerProvider::TOpenQuery {
     TQuery Query;
+    std::string Condition, Order;   // the request it answers
     std::unique_ptr<TStorageCursor> Cursor;
     int Position = 0;
     int Limit = -1;   // rows the query may still give (-1: no limit)
+    bool FromStart = false;   // read from its first row without a limit: Position counts them all
     bool Eof = false;
     TFieldDefs Fields;
     Variant EncodedFields;
@@ -122,6 +105,11 @@ TServerProvider::~TServerProvider() = default;
 bool TServerProvider::IsKeyField(const std::string&) const { return false; }
 bool TServerProvider::IsReadOnlyField(const std::string&) const { return false; }
 int TServerProvider::TakeRowLimit() { return -1; }
+void TServerProvider::Counted(long long) {}
+
+std::unique_ptr<TStorageCursor> TServerProvider::OpenCursor(const TQuery& query) {
+    return session_.Db().OpenCursor(query.Sql, query.Params);
+}
 
 TProviderPacketSink TServerProvider::MakeSink(TFieldDefs& fields, std::vector<Variant>& values) const {
     TProviderPacketSink sink(fields, values);
@@ -134,14 +122,22 @@ Variant TServerProvider::GetRecords(int count, int position, const Variant& requ
     if (position < 0) throw EOleError("Invalid record position");
     std::string condition, order;
     ReadRequest(request, condition, order);
-    TQuery query = BuildQuery(condition, order);
-    if (!open_ || !(open_->Query == query) || open_->Position != position) {
+    // The rows that follow an unfinished query of the same request continue it
+    // (its text is not built again); anything else opens the query afresh.
+    const bool continues = open_ && open_->Cursor && !open_->Eof && open_->Position == position &&
+                           open_->Condition == condition && open_->Order == order;
+    TQuery query;
+    if (!continues) query = BuildQuery(condition, order);
+    if (!continues && (!open_ || !(open_->Query == query) || open_->Position != position)) {
         open_.reset();
         auto fresh = std::make_unique<TOpenQuery>();
         fresh->Query = std::move(query);
-        fresh->Cursor = session_.Db().OpenCursor(fresh->Query.Sql, fresh->Query.Params);
+        fresh->Condition = condition;
+        fresh->Order = order;
+        fresh->Cursor = OpenCursor(fresh->Query);
         if (position == 0) Opened(fresh->Query);
         fresh->Limit = TakeRowLimit();
+        fresh->FromStart = position == 0 && fresh->Limit < 0;
         if (position > 0) {
             std::vector<Variant> none;
             TProviderPacketSink skip = MakeSink(fresh->Fields, none);
@@ -180,7 +176,10 @@ Variant TServerProvider::GetRecords(int count, int position, const Variant& requ
     std::vector<Variant>& cells = table.MutableElements();
     for (size_t i = 0; i < values.size(); ++i) cells[i] = std::move(values[i]);
     const bool eof = q.Eof;
-    if (q.Eof) q.Cursor.reset();
+    if (q.Eof && q.Cursor) {
+        q.Cursor.reset();
+        if (q.FromStart) Counted(q.Position);
+    }
     return Variant::ArrayOf({q.EncodedFields, std::move(table), eof});
 }
 
@@ -219,12 +218,8 @@ protected:
         q.Sql = session_.Sql(q.Sql);
         return q;
     }
-    void Opened(const TQuery&) override {
-        const TProgramDef& def = session_.Def();
-        TRowCollector count;
-        session_.Db().QueryReadOnly(session_.Sql("SELECT COUNT(*) FROM (" + def.MainSelect + Where(lastCondition_) + ") Q"), {}, count);
-        session_.RecCount = count.Rows.empty() ? 0 : count.Rows[0][0].AsInteger();
-    }
+    void Opened(const TQuery&) override;
+    void Counted(long long rows) override;
     int TakeRowLimit() override {
         const int limit = session_.TopRow > 0 ? session_.TopRow : -1;
         session_.TopRow = 0;
@@ -248,12 +243,26 @@ private:
         for (const std::string& k : def.KeyFields) order += (order.empty() ? "" : ", ") + def.MainTable + "." + k;
         return order;
     }
-    void ApplyChange(const TDelta& delta, const TDeltaChange& change);
+    void ApplyChange(const TDeltaChange& change);
+    // The fields whose old values the change's statement compares with the stored row.
+    std::vector<int> ComparedFields(const TDeltaChange& change) const;
+    // Appends the rights check on the stored row's owner; false when the user may
+    // change no record at all.
+    bool OwnerCondition(bool deleting, std::string& where, TParams& params) const;
+    // Why a change found no row to change.
+    Rejection Diagnose(const TDeltaChange& change);
+    // What each field of the delta being applied is to the main table (looked up
+    // once per delta, not once per change).
+    struct TRole {
+        bool Main = false, Audit = false, Key = false, Flag = false;
+    };
+    std::vector<TRole> roles_;
+    // A client sends the same field definitions with every delta: they are decoded
+    // (with their roles) only when they differ from the last ones.
+    Variant encodedFields_;
+    TFieldDefs fields_;
     std::string lastCondition_;
 };
-
-// Index of a field in the delta, or -1.
-int FieldIndex(const TDelta& delta, std::string_view name) { return delta.Fields.IndexOf(name); }
 
 const Variant& ValueAt(const Variant& values, int i) {
     static const Variant empty;
@@ -261,113 +270,270 @@ const Variant& ValueAt(const Variant& values, int i) {
     return values[values.LowBound() + i];
 }
 
-void TMainProvider::ApplyChange(const TDelta& delta, const TDeltaChange& change) {
+// A value as a statement binds it: an unassigned value is SQL NULL.
+Variant Bound(const Variant& v) { return v.IsEmpty() ? Variant::Null() : v; }
+
+// The audit columns are the server's. Whatever a client sends for them is
+// ignored; the server stamps them from the session and its own clock:
+//
+// | column      | insert               | modify                               |
+// |-------------|----------------------|--------------------------------------|
+// | COMPANY     | session company      | as stored                            |
+// | CREATOR     | session user         | as stored (a record keeps its owner) |
+// | USR_GROUP   | user's main group    | as stored                            |
+// | CREATE_DATE | today                | as stored                            |
+// | MODIFIER    | ""                   | session user                         |
+// | MODI_DATE   | ""                   | today                                |
+// | FLAG        | 1                    | (FLAG + 1) mod 1000, 1 when empty    |
+constexpr std::string_view kAuditColumns[] = {"COMPANY", "CREATOR", "USR_GROUP", "CREATE_DATE", "MODIFIER", "MODI_DATE", "FLAG"};
+
+bool IsAuditColumn(std::string_view name) {
+    for (std::string_view c : kAuditColumns)
+        if (SameText(name, c)) return true;
+    return false;
+}
+
+// Whether a stored value still is what the client saw (NULL and unassigned alike).
+bool SameValue(const Variant& stored, const Variant& seen) {
+    if (stored.IsClear() || seen.IsClear()) return stored.IsClear() && seen.IsClear();
+    return stored == seen;
+}
+
+}  // namespace
+
+void TMainProvider::Opened(const TQuery&) {
+    const std::string condition = lastCondition_;
+    session_.SetRecordCounter([this, condition] {
+        const TProgramDef& def = session_.Def();
+        TRowCollector count;
+        session_.Db().QueryReadOnly(session_.Sql("SELECT COUNT(*) FROM (" + def.MainSelect +
+                                                 (condition.empty() ? "" : " WHERE (" + condition + ")") + ") Q"),
+                                    {}, count);
+        return count.Rows.empty() ? 0LL : static_cast<long long>(count.Rows[0][0].AsInteger());
+    });
+}
+
+void TMainProvider::Counted(long long rows) { session_.SetRecordCount(rows); }
+
+bool TMainProvider::OwnerCondition(bool deleting, std::string& where, TParams& params) const {
+    const TRights& rights = session_.Rights;
+    auto allowed = [&](TRights::TOwner owner) {
+        return deleting ? rights.CanDeleteOwnedBy(owner) : rights.CanEditOwnedBy(owner);
+    };
+    const bool own = allowed(TRights::TOwner::Own), group = allowed(TRights::TOwner::Group),
+               other = allowed(TRights::TOwner::Other);
+    if (!rights.ByOwnerClass() || !session_.IsMainColumn("CREATOR")) return own;
+    if (own && group && other) return true;
+    if (!own && !group && !other) return false;
+    // Owner classes as TRights::OwnerOf tells them apart.
+    const std::string ownRow = "(CREATOR IS NULL OR TRIM(CREATOR) = '' OR TRIM(CREATOR) = ?)";
+    std::string groupRow = "0 = 1";
+    if (!session_.Groups.empty() && session_.IsMainColumn("USR_GROUP")) {
+        groupRow = "COALESCE(TRIM(USR_GROUP), '') IN (";
+        for (size_t i = 0; i < session_.Groups.size(); ++i) groupRow += i ? ", ?" : "?";
+        groupRow += ")";
+    }
+    auto addGroups = [&] { params.insert(params.end(), session_.Groups.begin(), session_.Groups.end()); };
+    std::string terms;
+    auto term = [&](const std::string& text) { terms += (terms.empty() ? "" : " OR ") + text; };
+    if (own) {
+        term(ownRow);
+        params.push_back(session_.UserId);
+    }
+    if (group) {
+        term("(NOT " + ownRow + " AND " + groupRow + ")");
+        params.push_back(session_.UserId);
+        if (groupRow != "0 = 1") addGroups();
+    }
+    if (other) {
+        term("(NOT " + ownRow + " AND NOT " + groupRow + ")");
+        params.push_back(session_.UserId);
+        if (groupRow != "0 = 1") addGroups();
+    }
+    where += " AND (" + terms + ")";
+    return true;
+}
+
+void TMainProvider::ApplyChange(const TDeltaChange& change) {
     const TProgramDef& def = session_.Def();
     TStorage& db = session_.Db();
     const std::string& table = def.MainTable;
+    const bool inserting = change.Kind == TUpdateKind::ukInsert;
+    const bool deleting = change.Kind == TUpdateKind::ukDelete;
 
     // The key's values as the change knows them (old values; new ones for an insert).
-    const Variant& keySource = change.Kind == TUpdateKind::ukInsert ? change.NewValues : change.OldValues;
-    std::string keyWhere;
-    TParams keyParams;
+    const Variant& keySource = inserting ? change.NewValues : change.OldValues;
+    std::string where;
+    TParams params;
     for (const std::string& k : def.KeyFields) {
-        const int i = FieldIndex(delta, k);
+        const int i = fields_.IndexOf(k);
         if (i < 0) throw Rejection{kReconcileRefused, "缺少键值栏位 " + k};
-        keyWhere += (keyWhere.empty() ? "" : " AND ") + k + " = ?";
-        keyParams.push_back(ValueAt(keySource, i));
+        where += (where.empty() ? "" : " AND ") + k + " = ?";
+        params.push_back(Bound(ValueAt(keySource, i)));
     }
 
-    if (change.Kind == TUpdateKind::ukInsert) {
+    if (inserting) {
         if (!session_.Rights.CanAdd()) throw Rejection{kReconcileRefused, "您没有新增的权限"};
-        if (!db.QueryValue("SELECT 1 FROM " + table + " WHERE " + keyWhere, keyParams).IsEmpty())
-            throw Rejection{kReconcileKeyViolation, "资料重复，此键值已存在"};
         std::string columns, marks;
         TParams values;
-        for (int i = 0; i < delta.Fields.Count(); ++i) {
-            const Variant& v = ValueAt(change.NewValues, i);
-            if (v.IsEmpty() || !session_.IsMainColumn(delta.Fields[i].Name)) continue;
-            columns += (columns.empty() ? "" : ", ") + delta.Fields[i].Name;
+        auto add = [&](const std::string& name, Variant v) {
+            columns += (columns.empty() ? "" : ", ") + name;
             marks += marks.empty() ? "?" : ", ?";
+            values.push_back(std::move(v));
+        };
+        for (int i = 0; i < fields_.Count(); ++i) {
+            const std::string& name = fields_[i].Name;
+            const Variant& v = ValueAt(change.NewValues, i);
+            if (!v.IsEmpty() && roles_[static_cast<size_t>(i)].Main && !roles_[static_cast<size_t>(i)].Audit) add(name, v);
+        }
+        const std::pair<const char*, Variant> stamps[] = {
+            {"COMPANY", session_.CompanyId}, {"CREATOR", session_.UserId}, {"USR_GROUP", session_.UserGroup},
+            {"CREATE_DATE", ServerToday()},  {"MODIFIER", ""},           {"MODI_DATE", ""},
+            {"FLAG", 1},
+        };
+        for (const auto& [name, value] : stamps)
+            if (session_.IsMainColumn(name)) add(name, value);
+        try {
+            db.Execute("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")", values);
+        } catch (const EKeyViolation&) {
+            throw Rejection{kReconcileKeyViolation, "资料重复，此键值已存在"};
+        }
+        return;
+    }
+
+    // Modify and delete: one statement finds the row by its key, checks that it is
+    // still as the client saw it (FLAG, and the old values of what the change
+    // touches: every column for a delete) and that the user may change a record of
+    // its owner. When it changes nothing, Diagnose tells why.
+    for (const int i : ComparedFields(change)) {
+        where += " AND " + fields_[i].Name + " IS NOT DISTINCT FROM ?";
+        params.push_back(Bound(ValueAt(change.OldValues, i)));
+    }
+    if (!OwnerCondition(deleting, where, params)) throw Diagnose(change);
+
+    int64_t changed;
+    if (deleting) {
+        changed = db.Execute("DELETE FROM " + table + " WHERE " + where, params);
+    } else {
+        std::string sets;
+        TParams values;
+        for (int i = 0; i < fields_.Count(); ++i) {
+            const std::string& name = fields_[i].Name;
+            const Variant& v = ValueAt(change.NewValues, i);
+            if (v.IsEmpty() || roles_[static_cast<size_t>(i)].Audit || !roles_[static_cast<size_t>(i)].Main) continue;
+            sets += (sets.empty() ? "" : ", ") + name + " = ?";
             values.push_back(v);
         }
-        db.Execute("INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")", values);
-        return;
+        auto stamp = [&](const char* name, Variant v) {
+            if (!session_.IsMainColumn(name)) return;
+            sets += (sets.empty() ? "" : ", ") + std::string(name) + " = ?";
+            values.push_back(std::move(v));
+        };
+        stamp("MODIFIER", session_.UserId);
+        stamp("MODI_DATE", ServerToday());
+        // The change counter moves on the server, so no client can save over a newer row.
+        if (session_.IsMainColumn("FLAG"))
+            sets += (sets.empty() ? "" : ", ") + std::string("FLAG = CASE WHEN FLAG IS NULL THEN 1 ELSE (CAST(FLAG AS INTEGER) + 1) % 1000 END");
+        if (sets.empty()) return;
+        values.insert(values.end(), params.begin(), params.end());
+        changed = db.Execute("UPDATE " + table + " SET " + sets + " WHERE " + where, values);
     }
+    if (changed == 0) throw Diagnose(change);
+}
 
-    // Modify and delete: the stored row decides the owner rules and the FLAG.
+std::vector<int> TMainProvider::ComparedFields(const TDeltaChange& change) const {
+    std::vector<int> fields;
+    for (int i = 0; i < fields_.Count(); ++i) {
+        const TRole& role = roles_[static_cast<size_t>(i)];
+        if (!role.Main) continue;
+        const bool touched = change.Kind == TUpdateKind::ukDelete ? !role.Key
+                                                                  : !ValueAt(change.NewValues, i).IsEmpty() && !role.Audit;
+        if (role.Flag || touched) fields.push_back(i);
+    }
+    return fields;
+}
+
+Rejection TMainProvider::Diagnose(const TDeltaChange& change) {
+    const TProgramDef& def = session_.Def();
+    std::string where;
+    TParams keys;
+    for (const std::string& k : def.KeyFields) {
+        where += (where.empty() ? "" : " AND ") + k + " = ?";
+        keys.push_back(Bound(ValueAt(change.OldValues, fields_.IndexOf(k))));
+    }
     TRowCollector stored;
-    db.Query("SELECT CREATOR, USR_GROUP, FLAG FROM " + table + " WHERE " + keyWhere, keyParams, stored);
-    if (stored.Rows.empty()) throw Rejection{kReconcileNotFound, kChangedByOther};
-    const std::string creator = stored.Rows[0][0].AsString();
-    const std::string group = stored.Rows[0][1].AsString();
-    const Variant storedFlag = stored.Rows[0][2];
-    const int flagIndex = FieldIndex(delta, "FLAG");
-    if (flagIndex >= 0) {
-        const Variant& oldFlag = ValueAt(change.OldValues, flagIndex);
-        const bool same = oldFlag.IsClear() ? storedFlag.IsNull()
-                                            : !storedFlag.IsNull() && oldFlag.AsDouble() == storedFlag.AsDouble();
-        if (!same) throw Rejection{kReconcileChanged, kChangedByOther};
-    }
-    const std::string flagMatch = storedFlag.IsNull() ? " AND FLAG IS NULL" : " AND FLAG = ?";
-    TParams whereParams = keyParams;
-    if (!storedFlag.IsNull()) whereParams.push_back(storedFlag);
-
+    session_.Db().Query("SELECT * FROM " + def.MainTable + " WHERE " + where, keys, stored);
+    if (stored.Rows.empty()) return {kReconcileNotFound, kChangedByOther};
+    auto column = [&](std::string_view name) -> Variant {
+        for (size_t c = 0; c < stored.Columns.size(); ++c)
+            if (SameText(stored.Columns[c].Name, name)) return stored.Rows[0][c];
+        return {};
+    };
+    for (const int i : ComparedFields(change))
+        if (!SameValue(column(fields_[i].Name), ValueAt(change.OldValues, i)))
+            return {kReconcileChanged, kChangedByOther};
+    const std::string creator = column("CREATOR").AsString(), group = column("USR_GROUP").AsString();
     if (change.Kind == TUpdateKind::ukDelete) {
         if (!session_.Rights.CanDelete(creator, group, session_.UserId, session_.GroupList))
-            throw Rejection{kReconcileRefused, "您没有删除此资料的权限"};
-        if (db.Execute("DELETE FROM " + table + " WHERE " + keyWhere + flagMatch, whereParams) != 1)
-            throw Rejection{kReconcileChanged, kChangedByOther};
-        return;
+            return {kReconcileRefused, "您没有删除此资料的权限"};
+    } else if (!session_.Rights.CanEdit(creator, group, session_.UserId, session_.GroupList)) {
+        return {kReconcileRefused, "您没有更改此资料的权限"};
     }
-
-    if (!session_.Rights.CanEdit(creator, group, session_.UserId, session_.GroupList))
-        throw Rejection{kReconcileRefused, "您没有更改此资料的权限"};
-    std::string sets;
-    TParams values;
-    for (int i = 0; i < delta.Fields.Count(); ++i) {
-        const std::string& name = delta.Fields[i].Name;
-        const Variant& v = ValueAt(change.NewValues, i);
-        if (v.IsEmpty() || SameText(name, "FLAG") || !session_.IsMainColumn(name)) continue;
-        sets += (sets.empty() ? "" : ", ") + name + " = ?";
-        values.push_back(v);
-    }
-    // The change counter moves on the server, so no client can save over a newer row.
-    const long long nextFlag = storedFlag.IsNull() ? 1 : (std::llround(storedFlag.AsDouble()) + 1) % 1000;
-    sets += (sets.empty() ? "" : ", ") + std::string("FLAG = ?");
-    values.push_back(nextFlag);
-    values.insert(values.end(), whereParams.begin(), whereParams.end());
-    if (db.Execute("UPDATE " + table + " SET " + sets + " WHERE " + keyWhere + flagMatch, values) != 1)
-        throw Rejection{kReconcileChanged, kChangedByOther};
+    return {kReconcileChanged, kChangedByOther};
 }
 
 Variant TMainProvider::ApplyUpdates(const Variant& deltaPacket, int maxErrors, int& errorCount) {
-    const TDelta delta = DecodeDelta(deltaPacket);
+    if (!deltaPacket.IsArray() || deltaPacket.DimCount() != 1 || deltaPacket.Count() != 2)
+        throw EDatabaseError("Malformed delta");
+    const Variant& encodedFields = deltaPacket[deltaPacket.LowBound()];
+    if (encodedFields_.IsEmpty() || !(encodedFields == encodedFields_)) {
+        fields_ = DecodeFieldDefs(encodedFields);
+        encodedFields_ = encodedFields;
+        roles_.clear();
+        for (const TFieldDef& field : fields_)
+            roles_.push_back({session_.IsMainColumn(field.Name), IsAuditColumn(field.Name), IsKeyField(field.Name),
+                              SameText(field.Name, "FLAG")});
+    }
+    const std::vector<TDeltaChange> changes = DecodeChanges(fields_, deltaPacket[deltaPacket.LowBound() + 1]);
     TStorage& db = session_.Db();
     std::vector<TUpdateError> errors;
-    {
+    // Applies one change; a rejected change is recorded, an error of the server
+    // itself (busy, stopped) ends the whole apply.
+    auto apply = [&](size_t i) {
+        const TDeltaChange& change = changes[i];
+        const char* context = change.Kind == TUpdateKind::ukInsert   ? "insert"
+                              : change.Kind == TUpdateKind::ukDelete ? "delete"
+                                                                     : "modify";
+        try {
+            ApplyChange(change);
+            return true;
+        } catch (const Rejection& r) {
+            errors.push_back({static_cast<int>(i), r.Code, r.Message, context});
+        } catch (const EServerBusy&) {
+            throw;
+        } catch (const EQueryStopped&) {
+            throw;
+        } catch (const EStorageError& e) {
+            errors.push_back({static_cast<int>(i), kReconcileRefused, e.Message(), context});
+        }
+        return false;
+    };
+    if (changes.size() == 1) {
+        // One change is one statement: atomic by itself.
+        apply(0);
+    } else if (!changes.empty()) {
         TTransaction tx(db);
-        for (size_t i = 0; i < delta.Changes.size(); ++i) {
-            const TDeltaChange& change = delta.Changes[i];
-            const char* context = change.Kind == TUpdateKind::ukInsert   ? "insert"
-                                  : change.Kind == TUpdateKind::ukDelete ? "delete"
-                                                                         : "modify";
-            db.Execute("SAVEPOINT velmora_change");
-            try {
-                ApplyChange(delta, change);
-                db.Execute("RELEASE SAVEPOINT velmora_change");
-            } catch (const Rejection& r) {
-                db.Execute("ROLLBACK TO SAVEPOINT velmora_change");
-                errors.push_back({static_cast<int>(i), r.Code, r.Message, context});
-            } catch (const EStorageError& e) {
-                db.Execute("ROLLBACK TO SAVEPOINT velmora_change");
-                errors.push_back({static_cast<int>(i), kReconcileRefused, e.Message(), context});
-            }
+        for (size_t i = 0; i < changes.size(); ++i) {
+            TSavepoint change(db);
+            if (apply(i)) change.Release();
         }
         if (maxErrors < 0 || static_cast<int>(errors.size()) <= maxErrors) tx.Commit();
     }
     errorCount = static_cast<int>(errors.size());
     return EncodeUpdateErrors(errors);
 }
+
+namespace {
 
 // ---- pvdColor ----
 
@@ -385,9 +551,9 @@ protected:
         for (const Rule& rule : Rules()) {
             std::string expr;
             for (const auto& [value, spec] : rule.Conditions)
-                expr += (expr.empty() ? "" : " || ") + std::string("CASE WHEN (") + value + ") THEN " + QuoteText(spec) + " ELSE '' END";
+                expr += (expr.empty() ? "" : " || ") + std::string("CASE WHEN (") + value + ") THEN " + QuoteLiteral(spec) + " ELSE '' END";
             if (expr.empty()) expr = "''";
-            columns += ", (" + expr + ") AS \"" + rule.Component + "\"";
+            columns += ", (" + expr + ") AS " + QuoteIdentifier(rule.Component);
         }
         std::string order2 = order;
         if (order2.empty())
@@ -418,7 +584,7 @@ private:
         for (const TXmlNode& component : doc.DocumentElement().SelectNodes("//colormanager/head/component[@enable=\"Y\"]")) {
             Rule rule;
             rule.Component = component.Attribute("name").Text();
-            if (!IsPlainName(rule.Component)) continue;
+            if (!IsPlainIdentifier(rule.Component)) continue;
             for (const TXmlNode& c : component.SelectNodes("condition")) {
                 const std::string value = Trim(c.Attribute("value").Text());
                 if (value.empty()) continue;
@@ -447,6 +613,13 @@ protected:
     }
     bool IsKeyField(const std::string& name) const override {
         return SameText(name, "NCONDITION") || SameText(name, "CREATOR") || SameText(name, "PROGRAMME");
+    }
+    // The schemes are private entries, out of reach of client text: the server
+    // reads the user's own (a handful of rows) itself.
+    std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query) override {
+        TRowCollector rows;
+        session_.Db().Query(query.Sql, query.Params, rows);
+        return std::make_unique<TRowsCursor>(std::move(rows));
     }
 };
 

@@ -19,15 +19,19 @@
 // that follow; any other position or request reopens it, so the answers depend
 // only on the arguments.
 //
-// Applying a delta (main provider): each change runs inside a savepoint of one
-// transaction. An insert needs the add right; a modify or delete locates the
-// stored row by the key's old values, checks the edit or delete right against the
-// stored row's owner (CREATOR, USR_GROUP), and matches the stored FLAG: a missing
-// row or another FLAG is a reconcile error, never an overwrite. The server sets
-// FLAG of a modified row to (stored FLAG + 1) mod 1000 itself. Only the main
-// table's own columns are written (computed columns such as MB002C never are).
-// More rejected changes than max errors (-1: no limit) leave the database as it
-// was; otherwise the accepted changes are committed together.
+// Applying a delta (main provider): a single change is one statement; several
+// run in one transaction, each inside a savepoint. An insert needs the add right;
+// a modify or delete locates the stored row by the key's old values, checks the
+// edit or delete right against the stored row's owner (CREATOR, USR_GROUP), and
+// matches the stored FLAG and the old values of the fields the change touches
+// (every field for a delete): a missing row, another FLAG or another old value is
+// a reconcile error, never an overwrite, even when FLAG has come round to the same
+// number after 1,000 saves. The audit columns are stamped by the server from the
+// session and its own clock (table in ServerProvider.cpp); FLAG of a modified row
+// becomes (stored FLAG + 1) mod 1000. Only the main table's own columns are
+// written (computed columns such as MB002C never are). More rejected changes than
+// max errors (-1: no limit) leave the database as it was; otherwise the accepted
+// changes are committed together.
 #include <memory>
 #include <string>
 
@@ -57,6 +61,11 @@ protected:
     virtual TQuery BuildQuery(const std::string& condition, const std::string& order) = 0;
     // Called when a query is opened from its start (the main provider counts its records).
     virtual void Opened(const TQuery&) {}
+    // Called when a query opened from its start without a row limit has given its
+    // last row: `rows` is how many it gave.
+    virtual void Counted(long long rows);
+    // Opens the cursor of a query; by default as client text (read-only, confined).
+    virtual std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query);
     // Rows the query opened now may give at most (-1: no limit).
     virtual int TakeRowLimit();
     // Packet flags of a field: part of the key, read-only (computed).

@@ -2,6 +2,7 @@
 // `TServerSession`: what one client connection of the application server knows
 // after `Connect`: its company database, who the user is, the program's definition
 // and the user's rights. The remote methods and the providers share it.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,13 +37,18 @@ public:
 
     std::string ProgramId, UserId, CompanyId, DatabaseName;
     std::string UserGroup, GroupList, PowerData, ExPower;
+    std::vector<std::string> Groups;   // the user's groups, as GroupList names them
     TRights Rights;
     bool HasProgram = false;
     TProgramDef Program;
     std::set<std::string, LessText> MainColumns;   // the main table's own columns
 
     int TopRow = 0;            // row limit of the next main query (0: none)
-    long long RecCount = 0;    // records of the main query last opened
+    // Records of the main query last opened: counted when first asked for, unless
+    // the provider knew the number already.
+    long long RecordCount();
+    void SetRecordCount(long long count);
+    void SetRecordCounter(std::function<long long()> counter);
     std::string SchemeUser, SchemeProgram;   // set by LoadTable
 
     // Set by the daemon after authentication: Connect must name this user and database.
@@ -58,7 +64,19 @@ public:
     // True when the name is one of the main table's own columns (computed
     // columns of the select, such as MB002C, are not).
     bool IsMainColumn(std::string_view name) const;
+
+private:
+    long long recordCount_ = 0;
+    std::function<long long()> recordCounter_;
 };
+
+// Today on the server's clock as "YYYYMMDD": the answer of WhatIs("TODAY") and
+// the date the server stamps into records.
+std::string ServerToday();
+
+// The user's rights for a program: the user's own, else those of the group.
+TRights ProgramRights(TStorage& db, const std::string& program, const std::string& user, const std::string& group,
+                      std::string* powerData = nullptr, std::string* exPower = nullptr);
 
 // Index of the top-level "FROM" of a select (outside parentheses and quotes),
 // or npos when there is none.

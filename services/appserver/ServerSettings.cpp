@@ -1,12 +1,12 @@
 #include "services/appserver/ServerSettings.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/core/Strings.h"
 #include "services/appserver/DataScripts.h"
 #include "services/appserver/PgStorage.h"
+#include "services/appserver/SqlText.h"
 #include "services/appserver/SqliteStorage.h"
 #include "src/server/VelmoraINI.h"
 
@@ -17,16 +17,6 @@ std::string DefaultDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/velmora";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/velmora";
     return (std::filesystem::temp_directory_path() / "velmora").string();
-}
-
-// A value of a libpq connection string, quoted.
-std::string ConnValue(const std::string& value) {
-    std::string out = "'";
-    for (char c : value) {
-        if (c == '\\' || c == '\'') out += '\\';
-        out += c;
-    }
-    return out + "'";
 }
 
 }  // namespace
@@ -47,17 +37,17 @@ TServerSettings ReadServerSettings() {
         if (!server.empty()) {
             const size_t colon = server.rfind(':');
             if (colon != std::string::npos) {
-                conninfo += "port=" + ConnValue(server.substr(colon + 1)) + " ";
+                conninfo += "port=" + TPgStorage::ConnInfoValue(server.substr(colon + 1)) + " ";
                 server.resize(colon);
             }
-            conninfo += "host=" + ConnValue(server) + " ";
+            conninfo += "host=" + TPgStorage::ConnInfoValue(server) + " ";
         }
-        if (!name.empty()) conninfo += "dbname=" + ConnValue(name) + " ";
+        if (!name.empty()) conninfo += "dbname=" + TPgStorage::ConnInfoValue(name) + " ";
         const std::string user = Trim(db.At(0, 1).AsString());
-        if (!user.empty()) conninfo += "user=" + ConnValue(user) + " ";
+        if (!user.empty()) conninfo += "user=" + TPgStorage::ConnInfoValue(user) + " ";
         const std::string password = db.At(0, 2).AsString();
-        if (!password.empty()) conninfo += "password=" + ConnValue(password) + " ";
-        if (!db.At(0, 6).IsClear()) conninfo += "connect_timeout=" + ConnValue(db.At(0, 6).AsString());
+        if (!password.empty()) conninfo += "password=" + TPgStorage::ConnInfoValue(password) + " ";
+        if (!db.At(0, 6).IsClear()) conninfo += "connect_timeout=" + TPgStorage::ConnInfoValue(db.At(0, 6).AsString());
         settings.ConnInfo = Trim(conninfo);
     } else if (SameText(type, "SQLITE") && !name.empty()) {
         // MainDBName names the folder of the database files, below the installation when relative.
@@ -66,16 +56,9 @@ TServerSettings ReadServerSettings() {
     return settings;
 }
 
-bool IsValidDatabaseName(const std::string& name) {
-    if (name.empty() || name.size() > 30 || !std::isalpha(static_cast<unsigned char>(name[0]))) return false;
-    for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
-}
-
 std::unique_ptr<TStorage> OpenCompanyDatabase(const TServerSettings& settings, const std::string& databaseName,
                                               bool create) {
-    if (!IsValidDatabaseName(databaseName)) throw EStorageError("Invalid database name: " + databaseName);
+    if (!IsPlainIdentifier(databaseName)) throw EStorageError("Invalid database name: " + databaseName);
     std::unique_ptr<TStorage> storage;
     TPgStorage* postgres = nullptr;
     if (settings.Kind == TStorageKind::SQLite) {
@@ -85,10 +68,12 @@ std::unique_ptr<TStorage> OpenCompanyDatabase(const TServerSettings& settings, c
         std::filesystem::create_directories(settings.DataFolder, ec);
         storage = std::make_unique<TSqliteStorage>(path);
     } else {
-        auto pg = std::make_unique<TPgStorage>(settings.ConnInfo, databaseName, create);
+        auto pg = std::make_unique<TPgStorage>(settings.ConnInfo, databaseName, create,
+                                               TPgPoolLimits{settings.MaxDatabaseConnections, settings.BusyWaitMilliseconds});
         postgres = pg.get();
         storage = std::move(pg);
     }
+    storage->SetClientLimits({settings.ClientTimeLimitMilliseconds, nullptr});
     if (storage->TableExists("SCHEMAINFO")) return storage;
     if (!create) throw EStorageError("No database " + databaseName);
     // A new database: create it under a transaction, so that a second server

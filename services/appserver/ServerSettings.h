@@ -12,6 +12,12 @@ struct TServerSettings {
     std::string DataFolder;
     // PostgreSQL: the libpq connection string; each company is a schema.
     std::string ConnInfo;
+    // PostgreSQL: connections this process may hold open, and how long a call
+    // waits for a free one before it is refused as "server busy" (PgStorage.h).
+    int MaxDatabaseConnections = 40;
+    int BusyWaitMilliseconds = 2000;
+    // Time limit of one statement of client text (SimpleSQL, data requests).
+    int ClientTimeLimitMilliseconds = 60000;
 };
 
 // The settings of this installation, from "VelmoraS.ini" [DBE Setting]:
@@ -22,11 +28,8 @@ struct TServerSettings {
 //    else $XDG_DATA_HOME/velmora, else ~/.local/share/velmora.
 TServerSettings ReadServerSettings();
 
-// A company database name is 1 to 30 letters, digits or "_", starting with a letter
-// (it names a file or a schema, so nothing else may pass).
-bool IsValidDatabaseName(const std::string& name);
-
-// Opens a connection to the company database, creating its tables and loading the
+// Opens a connection to the company database (its name a plain identifier, see
+// SqlText.h: it names a file or a schema, so nothing else may pass), creating its tables and loading the
 // demonstration data when the database is new (or, with create false, raising
 // EStorageError for a database that does not exist yet). Raises EStorageError.
 std::unique_ptr<TStorage> OpenCompanyDatabase(const TServerSettings& settings, const std::string& databaseName,

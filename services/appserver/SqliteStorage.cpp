@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <unordered_map>
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 
 namespace {
@@ -16,14 +18,15 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 // While set, the connection may only read: SELECT itself, reading columns and
 // calling functions. Everything else (writes, PRAGMA, ATTACH, transactions) is
 // refused when the statement is prepared, and so is any use of the credential
-// column and the one function that hands out and takes raw pointers. The flag
-// tells the caller that the credential column was the reason.
-int ReadOnlyAuthorizer(void* credentialDenied, int action, const char* arg1, const char* arg2, const char*,
+// column or of a private table, and the one function that hands out and takes raw
+// pointers. The flag tells the caller that a refused read was the reason.
+int ReadOnlyAuthorizer(void* readDenied, int action, const char* arg1, const char* arg2, const char*,
                        const char*) {
     switch (action) {
         case SQLITE_READ:
-            if (arg1 && arg2 && SameText(arg1, kCredentialTable) && SameText(arg2, kCredentialColumn)) {
-                *static_cast<bool*>(credentialDenied) = true;
+            if (arg1 && ((arg2 && SameText(arg1, kCredentialTable) && SameText(arg2, kCredentialColumn)) ||
+                         (!SameText(arg1, kCredentialTable) && IsPrivateTable(arg1)))) {
+                *static_cast<bool*>(readDenied) = true;
                 return SQLITE_DENY;
             }
             return SQLITE_OK;
@@ -40,23 +43,61 @@ int ReadOnlyAuthorizer(void* credentialDenied, int action, const char* arg1, con
 // Installs the authorizer for one prepare and clears it however the prepare ends.
 struct AuthorizerGuard {
     sqlite3* db;
-    bool credentialDenied = false;
-    explicit AuthorizerGuard(sqlite3* d) : db(d) { sqlite3_set_authorizer(db, ReadOnlyAuthorizer, &credentialDenied); }
+    bool readDenied = false;
+    explicit AuthorizerGuard(sqlite3* d) : db(d) { sqlite3_set_authorizer(db, ReadOnlyAuthorizer, &readDenied); }
     ~AuthorizerGuard() { sqlite3_set_authorizer(db, nullptr, nullptr); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// Statements are looked up by their text without copying it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
 }  // namespace
 
 struct TSqliteStorage::Impl {
     sqlite3* db = nullptr;
-    std::unordered_map<std::string, StmtPtr> cache;
+    std::unordered_map<std::string, StmtPtr, TextHash, std::equal_to<>> cache;
+    TClientLimits limits;
+    Clock::time_point deadline;   // of the client statement running now
+    bool stopped = false;         // the progress handler stopped it
+
+    // The engine calls this every few hundred instructions of a client statement.
+    static int Progress(void* self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (!impl->limits.Cancelled() && (impl->limits.TimeLimitMilliseconds <= 0 || Clock::now() < impl->deadline))
+            return 0;
+        impl->stopped = true;
+        return 1;
+    }
+
+    // Runs a step of client text (prepare, bind, fetch) under the limits: the time
+    // limit counts from here, and the cancel token interrupts the engine.
+    template <typename F>
+    auto Limited(F&& step) {
+        if (limits.Cancelled()) throw EQueryStopped(limits.StopReason());
+        deadline = Clock::now() + std::chrono::milliseconds(limits.TimeLimitMilliseconds);
+        stopped = false;
+        sqlite3_progress_handler(db, 200, &Impl::Progress, this);
+        const TScopeGuard clear([this] { sqlite3_progress_handler(db, 0, nullptr, nullptr); });
+        sqlite3* connection = db;
+        const TCancelToken::TAction interrupt(limits.Cancel.get(), [connection] { sqlite3_interrupt(connection); });
+        return step();
+    }
 
     [[noreturn]] void Fail(const std::string& what) const {
+        const int code = sqlite3_extended_errcode(db);
+        if ((code & 0xff) == SQLITE_INTERRUPT) throw EQueryStopped(limits.StopReason());
+        if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE)
+            throw EKeyViolation(what + ": " + sqlite3_errmsg(db));
         throw EStorageError(what + ": " + sqlite3_errmsg(db));
     }
 
     sqlite3_stmt* Cached(std::string_view sql) {
-        auto it = cache.find(std::string(sql));
+        auto it = cache.find(sql);
         if (it != cache.end()) {
             sqlite3_reset(it->second.get());
             sqlite3_clear_bindings(it->second.get());
@@ -138,7 +179,6 @@ struct TSqliteStorage::Impl {
         sink.OnColumns(Columns(stmt));
         std::vector<Variant> row;
         Step(stmt, sink, -1, row);
-        sqlite3_reset(stmt);
     }
 
     // Prepares text of client origin: reading only, exactly one statement.
@@ -149,8 +189,8 @@ struct TSqliteStorage::Impl {
         const char* tail = nullptr;
         const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
         stmt.reset(raw);
-        if ((rc & 0xff) == SQLITE_AUTH && guard.credentialDenied)
-            throw EAccessError("Credentials cannot be read: " + std::string(sqlite3_errmsg(db)));
+        if ((rc & 0xff) == SQLITE_AUTH && guard.readDenied)
+            throw EAccessError("Credentials and private entries cannot be read here: " + std::string(sqlite3_errmsg(db)));
         if ((rc & 0xff) == SQLITE_AUTH)
             throw EReadOnlyError("Only reading is allowed here: " + std::string(sqlite3_errmsg(db)));
         if (rc != SQLITE_OK) Fail("Cannot prepare query");
@@ -211,18 +251,16 @@ int64_t TSqliteStorage::Execute(std::string_view sql, const TParams& params) {
 void TSqliteStorage::Query(std::string_view sql, const TParams& params, TRowSink& sink) {
     sqlite3_stmt* stmt = impl_->Cached(sql);
     impl_->Bind(stmt, params);
-    try {
-        impl_->Read(stmt, sink);
-    } catch (...) {
-        sqlite3_reset(stmt);
-        throw;
-    }
+    const TScopeGuard reset([stmt] { sqlite3_reset(stmt); });
+    impl_->Read(stmt, sink);
 }
 
 void TSqliteStorage::QueryReadOnly(std::string_view sql, const TParams& params, TRowSink& sink) {
-    StmtPtr stmt = impl_->PrepareReadOnly(sql);
-    impl_->Bind(stmt.get(), params);
-    impl_->Read(stmt.get(), sink);
+    impl_->Limited([&] {
+        StmtPtr stmt = impl_->PrepareReadOnly(sql);
+        impl_->Bind(stmt.get(), params);
+        impl_->Read(stmt.get(), sink);
+    });
 }
 
 namespace {
@@ -235,7 +273,7 @@ public:
             announced_ = true;
         }
         if (finished_) return false;
-        finished_ = !impl_.Step(stmt_.get(), sink, count, row_);
+        finished_ = !impl_.Limited([&] { return impl_.Step(stmt_.get(), sink, count, row_); });
         return !finished_;
     }
 
@@ -248,7 +286,7 @@ private:
 }  // namespace
 
 std::unique_ptr<TStorageCursor> TSqliteStorage::OpenCursor(std::string_view sql, const TParams& params) {
-    StmtPtr stmt = impl_->PrepareReadOnly(sql);
+    StmtPtr stmt = impl_->Limited([&] { return impl_->PrepareReadOnly(sql); });
     impl_->Bind(stmt.get(), params);
     return std::make_unique<SqliteCursor>(*impl_, std::move(stmt));
 }
@@ -273,3 +311,4 @@ void TSqliteStorage::Begin() { impl_->Plain("BEGIN IMMEDIATE"); }
 void TSqliteStorage::Commit() { impl_->Plain("COMMIT"); }
 void TSqliteStorage::Rollback() { impl_->Plain("ROLLBACK"); }
 bool TSqliteStorage::InTransaction() const { return sqlite3_get_autocommit(impl_->db) == 0; }
+void TSqliteStorage::SetClientLimits(TClientLimits limits) { impl_->limits = std::move(limits); }

@@ -1,7 +1,9 @@
 #pragma once
 // `TSqliteStorage`: the embedded storage, one SQLite database file per company
 // database, in WAL mode so that several connections (daemon sessions) read while
-// one writes. Read-only queries run under an authorizer that allows reading only.
+// one writes. Client text runs under an authorizer that allows reading only,
+// refuses the credential column and the private tables, and under a progress
+// handler that stops it at its time limit or when its cancel token fires.
 #include <memory>
 #include <string>
 
@@ -24,6 +26,7 @@ public:
     void Commit() override;
     void Rollback() override;
     bool InTransaction() const override;
+    void SetClientLimits(TClientLimits limits) override;
 
     struct Impl;
 

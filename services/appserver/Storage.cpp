@@ -1,5 +1,6 @@
 #include "services/appserver/Storage.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/core/Strings.h"
@@ -23,6 +24,23 @@ Variant TStorage::QueryValue(std::string_view sql, const TParams& params) {
     return first.value;
 }
 
+bool IsPrivateTable(std::string_view table) {
+    if (SameText(table, kCredentialTable)) return true;
+    for (std::string_view t : kPrivateTables)
+        if (SameText(table, t)) return true;
+    return false;
+}
+
+bool TRowsCursor::Fetch(int count, TRowSink& sink) {
+    if (!announced_) {
+        sink.OnColumns(rows_.Columns);
+        announced_ = true;
+    }
+    for (int served = 0; next_ < rows_.Rows.size() && (count < 0 || served < count); ++served)
+        if (!sink.OnRow(rows_.Rows[next_++])) break;
+    return next_ < rows_.Rows.size();
+}
+
 TTransaction::~TTransaction() {
     if (done_) return;
     try {
@@ -35,6 +53,48 @@ TTransaction::~TTransaction() {
 void TTransaction::Commit() {
     storage_.Commit();
     done_ = true;
+}
+
+TSavepoint::TSavepoint(TStorage& storage) : storage_(storage) { storage_.Execute("SAVEPOINT velmora_savepoint"); }
+
+TSavepoint::~TSavepoint() {
+    if (done_) return;
+    try {
+        storage_.Execute("ROLLBACK TO SAVEPOINT velmora_savepoint");
+        storage_.Execute("RELEASE SAVEPOINT velmora_savepoint");
+    } catch (...) {
+        // The connection is gone or broken; the whole transaction is lost anyway.
+    }
+}
+
+void TSavepoint::Release() {
+    storage_.Execute("RELEASE SAVEPOINT velmora_savepoint");
+    done_ = true;
+}
+
+std::string TClientLimits::StopReason() const {
+    if (Cancelled()) return "The query was cancelled: its client is gone or the server is stopping";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", TimeLimitMilliseconds / 1000.0);
+    return std::string("The query was stopped: it ran longer than the limit of ") + seconds + " seconds";
+}
+
+void TCancelToken::Cancel() {
+    cancelled_ = true;
+    std::lock_guard lock(mutex_);
+    if (action_) action_();
+}
+
+TCancelToken::TAction::TAction(TCancelToken* token, std::function<void()> action) : token_(token) {
+    if (!token_) return;
+    std::lock_guard lock(token_->mutex_);
+    token_->action_ = std::move(action);
+}
+
+TCancelToken::TAction::~TAction() {
+    if (!token_) return;
+    std::lock_guard lock(token_->mutex_);
+    token_->action_ = nullptr;
 }
 
 TColumnInfo ColumnInfoFromDeclaredType(std::string name, std::string_view declared) {

@@ -7,22 +7,33 @@
 //    Statements run through `Execute`/`Query` are prepared once and cached.
 //  - Values come back as Variants: NULL as Null, integers as Integer, reals as
 //    Double, everything else as String (UTF-8).
-//  - `QueryReadOnly` runs text that came from a client: exactly one statement,
-//    and the engine itself refuses any write (SQLite authorizer, PostgreSQL
-//    READ ONLY transaction). It is not cached.
-//  - Client text never reaches the credential column (kCredentialTable,
-//    kCredentialColumn): a client query that names it anywhere, also in a
-//    condition or a sub-select, raises EAccessError and gives no row. SQLite
-//    refuses it in the read-only authorizer; PostgreSQL runs client text on a
-//    login of its own (PgStorage.h) that has no privilege on the column.
+//  - `QueryReadOnly` runs text that came from a client: exactly one query, and
+//    the engine itself refuses any write (SQLite authorizer, PostgreSQL READ ONLY
+//    transaction of a login that may only read). It is not cached.
+//  - Client text is confined to its session:
+//     - it never reaches the credential column (kCredentialTable,
+//       kCredentialColumn) nor the tables of one user's private entries
+//       (kPrivateTables, reached through the dedicated calls only): a query that
+//       names them anywhere, also in a condition or a sub-select, raises
+//       EAccessError and gives no row;
+//     - it sees only its own company database and cannot change any setting
+//       that outlives the statement nor touch another session (PgStorage.h);
+//     - it runs at most the time limit of SetClientLimits and stops when the
+//       limits' cancel token fires; either raises EQueryStopped.
 //  - Transactions: `TTransaction` (below) begins in its constructor and rolls
-//    back in its destructor unless committed, so every path restores state.
+//    back in its destructor unless committed; `TSavepoint` does the same for a
+//    part of a transaction. So every path restores state.
 //  - Errors raise EStorageError with the engine's message; a refused write in
-//    read-only mode raises EReadOnlyError, a refused read of credentials EAccessError.
-// One storage object is one database connection, used by one thread at a time.
+//    read-only mode raises EReadOnlyError, a refused read EAccessError, a stopped
+//    client statement EQueryStopped, no free database connection EServerBusy, and
+//    a row whose key (or other unique value) exists already EKeyViolation.
+// One storage object belongs to one session and is used by one thread at a time;
+// only a TCancelToken may be fired from another thread.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +43,57 @@
 VELMORA_DECLARE_EXCEPTION(EStorageError, Exception);
 VELMORA_DECLARE_EXCEPTION(EReadOnlyError, EStorageError);
 VELMORA_DECLARE_EXCEPTION(EAccessError, EStorageError);
+VELMORA_DECLARE_EXCEPTION(EQueryStopped, EStorageError);
+VELMORA_DECLARE_EXCEPTION(EServerBusy, EStorageError);
+VELMORA_DECLARE_EXCEPTION(EKeyViolation, EStorageError);
 
 // The stored password hashes: read by the server's login check only.
 inline constexpr std::string_view kCredentialTable = "USERS";
 inline constexpr std::string_view kCredentialColumn = "PASSWORD_HASH";
+
+// Tables whose rows are one user's private entries (common phrases, settings
+// groups, saved query schemes): the server reads them for their user only.
+inline constexpr std::string_view kPrivateTables[] = {"PHRASES", "USERDEF", "DOCUS"};
+// True for the credential table or a private table (names without regard to case).
+bool IsPrivateTable(std::string_view table);
+
+// Stops a running client statement from another thread. Cancel() marks the token
+// and runs the action of the statement running now, if any; a statement that
+// starts after Cancel() stops at once. Storages register their action with a
+// TCancelToken::TAction for as long as a client statement runs.
+class TCancelToken {
+public:
+    void Cancel();
+    bool Cancelled() const noexcept { return cancelled_.load(); }
+
+    // Registers an action (such as interrupting the engine) for its own lifetime.
+    // The action runs on the cancelling thread, at most while the TAction lives.
+    class TAction {
+    public:
+        TAction(TCancelToken* token, std::function<void()> action);
+        ~TAction();
+        TAction(const TAction&) = delete;
+        TAction& operator=(const TAction&) = delete;
+
+    private:
+        TCancelToken* token_;
+    };
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::mutex mutex_;
+    std::function<void()> action_;
+};
+
+// How long a client statement may run, and what stops it early.
+struct TClientLimits {
+    int TimeLimitMilliseconds = 0;              // 0: no limit
+    std::shared_ptr<TCancelToken> Cancel;       // may be null
+
+    bool Cancelled() const noexcept { return Cancel && Cancel->Cancelled(); }
+    // The message of EQueryStopped: cancelled, or stopped at the time limit.
+    std::string StopReason() const;
+};
 
 enum class TStorageKind { SQLite, PostgreSQL };
 
@@ -94,6 +152,9 @@ public:
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 
+    // Limits the client statements of this storage from now on (see above).
+    virtual void SetClientLimits(TClientLimits limits) = 0;
+
     // Convenience over Query: every row as a vector of values.
     std::vector<std::vector<Variant>> QueryRows(std::string_view sql, const TParams& params = {});
     // The first column of the first row, or Empty when there is no row.
@@ -114,6 +175,22 @@ private:
     bool done_ = false;
 };
 
+// Marks a savepoint inside the running transaction; rolls back to it on
+// destruction unless Release() ran. After a rollback the transaction goes on
+// as it was at the savepoint (a failed statement no longer spoils it).
+class TSavepoint {
+public:
+    explicit TSavepoint(TStorage& storage);
+    ~TSavepoint();
+    void Release();
+    TSavepoint(const TSavepoint&) = delete;
+    TSavepoint& operator=(const TSavepoint&) = delete;
+
+private:
+    TStorage& storage_;
+    bool done_ = false;
+};
+
 // Collects every row (used by QueryRows and by small lookups).
 class TRowCollector : public TRowSink {
 public:
@@ -124,6 +201,18 @@ public:
     }
     std::vector<TColumnInfo> Columns;
     std::vector<std::vector<Variant>> Rows;
+};
+
+// A cursor over rows already read (server-authored queries of a few rows).
+class TRowsCursor : public TStorageCursor {
+public:
+    explicit TRowsCursor(TRowCollector rows) : rows_(std::move(rows)) {}
+    bool Fetch(int count, TRowSink& sink) override;
+
+private:
+    TRowCollector rows_;
+    size_t next_ = 0;
+    bool announced_ = false;
 };
 
 // Parses a declared column type ("VARCHAR(20)", "INTEGER", "DOUBLE PRECISION")

@@ -53,8 +53,10 @@ void Encode(const Variant& v, std::string& out) {
     }
 }
 
-Variant Decode(std::string_view data, size_t& pos, int depth) {
+Variant Decode(std::string_view data, size_t& pos, int depth, size_t& budget) {
     if (depth > kMaxDepth) throw EProtocolError("Values nested too deeply");
+    if (budget == 0) throw EProtocolError("Frame holds more values than allowed");
+    --budget;
     switch (Get<uint8_t>(data, pos)) {
         case tEmpty: return {};
         case tNull: return Variant::Null();
@@ -87,8 +89,9 @@ Variant Decode(std::string_view data, size_t& pos, int depth) {
             }
             // Every element takes at least one byte: a count beyond the bytes left is a lie.
             if (count > data.size() - pos) throw EProtocolError("Array larger than its frame");
+            if (count > budget) throw EProtocolError("Frame holds more values than allowed");
             Variant array = Variant::CreateArray(bounds);
-            for (Variant& e : array.MutableElements()) e = Decode(data, pos, depth + 1);
+            for (Variant& e : array.MutableElements()) e = Decode(data, pos, depth + 1, budget);
             return array;
         }
         default: throw EProtocolError("Unknown value type");
@@ -99,7 +102,10 @@ Variant Decode(std::string_view data, size_t& pos, int depth) {
 
 void EncodeVariant(const Variant& value, std::string& out) { Encode(value, out); }
 
-Variant DecodeVariant(std::string_view data, size_t& pos) { return Decode(data, pos, 0); }
+Variant DecodeVariant(std::string_view data, size_t& pos) {
+    size_t budget = kDefaultMaxFrameValues;
+    return Decode(data, pos, 0, budget);
+}
 
 std::string EncodeFrame(TFrameKind kind, const std::vector<Variant>& values) {
     std::string out(4, '\0');
@@ -118,13 +124,13 @@ uint32_t FrameLength(const unsigned char header[4], uint32_t maxFrame) {
     return length;
 }
 
-TFrame DecodeFrameBody(std::string_view body) {
+TFrame DecodeFrameBody(std::string_view body, size_t maxValues) {
     if (body.empty()) throw EProtocolError("Empty frame");
     TFrame frame;
     const uint8_t kind = static_cast<uint8_t>(body[0]);
     if (kind < uint8_t(TFrameKind::Hello) || kind > uint8_t(TFrameKind::Failure)) throw EProtocolError("Unknown frame kind");
     frame.Kind = static_cast<TFrameKind>(kind);
     size_t pos = 1;
-    while (pos < body.size()) frame.Values.push_back(Decode(body, pos, 0));
+    while (pos < body.size()) frame.Values.push_back(Decode(body, pos, 0, maxValues));
     return frame;
 }

@@ -4,7 +4,9 @@
 //
 // Frame: a 4-byte little-endian body length, then the body; a body is one kind
 // byte and its payload. A length above the limit closes the connection before
-// anything is allocated.
+// anything is allocated; the body is then taken in as its bytes arrive. Until
+// the login succeeded the limits are small (kLoginMaxFrame bytes,
+// kLoginMaxValues values).
 //
 // | kind     | sent by | payload                                   |
 // |----------|---------|-------------------------------------------|
@@ -15,7 +17,8 @@
 // | LoginOk  | server  | —                                         |
 // | Call     | client  | member name (text), arguments (array)     |
 // | Result   | server  | result, the arguments after the call      |
-// | Failure  | server  | error class name, message (texts)         |
+// | Failure  | server  | error class name, message (texts), kind   |
+// |          |         | (Integer, TErrorKind)                     |
 //
 // Order: Hello/Welcome, Login/LoginOk, then any number of Call/Result-or-Failure,
 // all served by one object of the program id the Hello named. A wrong version, a
@@ -28,7 +31,9 @@
 // 4-byte length and the bytes, Array a dimension count (1 or 2), each dimension's
 // low and high bounds (4 bytes each), then the elements in storage order.
 // Automation objects do not travel. Decoding checks every length against the
-// bytes that remain and limits nesting, so hostile input fails cleanly.
+// bytes that remain, limits nesting and counts the values it makes against a
+// limit (one byte can stand for a whole value in memory), so hostile input fails
+// cleanly and small.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +46,24 @@ VELMORA_DECLARE_EXCEPTION(EProtocolError, Exception);
 inline constexpr int kWireVersion = 2;
 inline constexpr std::string_view kWireGreeting = "VELMORA-APPSERVER";
 inline constexpr uint32_t kDefaultMaxFrame = 64u << 20;   // 64 MiB
+inline constexpr size_t kDefaultMaxFrameValues = 4'000'000;
+inline constexpr uint32_t kLoginMaxFrame = 4096;
+inline constexpr size_t kLoginMaxValues = 64;
+
+// What kind of error a Failure carries, so that a client tells them apart
+// without reading messages.
+enum class TErrorKind {
+    Other = 0,
+    Protocol = 1,         // the client broke the protocol
+    Authentication = 2,   // unknown user, wrong password, or login attempts slowed down
+    Rights = 3,           // the user may not do this
+    ReadOnly = 4,         // client SQL tried to write
+    Access = 5,           // client SQL reached what it may not read
+    Stopped = 6,          // a statement hit its time limit or was cancelled
+    Busy = 7,             // no database connection free
+    Storage = 8,          // any other database error
+    Call = 9,             // the call itself: unknown member, wrong arguments, not connected
+};
 
 enum class TFrameKind : uint8_t { Hello = 1, Welcome, Login, LoginOk, Call, Result, Failure };
 
@@ -58,5 +81,6 @@ struct TFrame {
     TFrameKind Kind = TFrameKind::Failure;
     std::vector<Variant> Values;
 };
-// Decodes a frame body (without its length prefix); raises EProtocolError.
-TFrame DecodeFrameBody(std::string_view body);
+// Decodes a frame body (without its length prefix) into at most maxValues values
+// (arrays and their elements counted); raises EProtocolError.
+TFrame DecodeFrameBody(std::string_view body, size_t maxValues = kDefaultMaxFrameValues);

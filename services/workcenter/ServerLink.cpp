@@ -19,6 +19,7 @@ std::string ConnectRefusal(int code) {
         case 1: return "unknown user";
         case 2: return "database unavailable";
         case 3: return "not the user this connection logged in as";
+        case 4: return "not a user of that company";
         default: return "code " + std::to_string(code);
     }
 }

@@ -3,17 +3,11 @@
 #include <cctype>
 
 #include "platform/core/Strings.h"
+#include "services/appserver/SqlText.h"
 #include "services/workcenter/LookupKinds.h"
 #include "services/workcenter/ServerLink.h"
 
 namespace {
-
-bool IsPlainIdentifier(std::string_view s) {
-    if (s.empty() || s.size() > 30 || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-    return true;
-}
 
 bool IsDigits(std::string_view s) {
     if (s.empty()) return false;
@@ -55,6 +49,16 @@ bool TValidator::Lookup(const Variant& table, const Variant& kind, const Variant
                         Variant& result, bool allRows) {
     result = Variant();
     const std::string db = database.AsString();
+    if (SameText(Trim(table.AsString()), "DOCUS") && Trim(kind.AsString()) == "01") {
+        auto value = [&](int i) {
+            return values.IsArray() && values.DimCount() == 1 && i < values.Count() ? values[values.LowBound() + i].AsString()
+                                                                                      : std::string();
+        };
+        if (!link_.Server(db).Call("SchemeExists", value(0), value(1), value(2)).AsBoolean()) return false;
+        const Variant row = Variant::ArrayOf({value(0), value(1), value(2)});
+        result = allRows ? Variant::ArrayOf({row}) : row;
+        return true;
+    }
     const auto lookup = FindLookupKind(link_, db, table.AsString(), kind.AsString());
     if (!lookup) return false;
     Variant rows = RunLookup(link_, db, *lookup, values);

@@ -17,7 +17,11 @@
 // |             |                                                | depend on it                   |
 //
 // Lookup kinds are data (LookupKinds.h); a kind that is not defined is "not
-// found" (False), never an error. Errors of the server propagate.
+// found" (False), never an error. Errors of the server propagate. One kind is no
+// SQL: ("DOCUS", "01"), whether the user has a saved query scheme of that name
+// for the program (values: name, user, program), is asked of the server's scheme
+// call, since schemes are private entries client SQL never reads; its result row
+// is [name, user, program].
 //
 // QueryMaxSeq: among the rows of the table whose leading key fields equal the
 // values and whose last key field starts with the date text, the highest last

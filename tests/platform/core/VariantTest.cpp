@@ -112,3 +112,32 @@ TEST(Variant, MoveLeavesSourceEmpty) {
     b = b;   // self-assignment keeps the value
     EXPECT_EQ(b[0].AsInteger(), 1);
 }
+
+// An array takes the value of one of its own elements: the element must be taken
+// before the array that owns it is released.
+TEST(Variant, AssigningAnOwnElementToTheArray) {
+    struct Case {
+        const char* name;
+        Variant element;
+    };
+    const Case cases[] = {
+        {"text", Variant("第一个元素的文本足够长，不会存放在对象内部")},
+        {"integer", Variant(42)},
+        {"nested array", Variant::ArrayOf({"inner", 7})},
+    };
+    for (const Case& c : cases) {
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (move ? " moved" : " copied"));
+            Variant a = Variant::ArrayOf({c.element, "second"});
+            if (move) a = std::move(a[0]);
+            else a = a[0];
+            EXPECT_EQ(c.element.Type(), a.Type());
+            EXPECT_TRUE(a == c.element);
+        }
+    }
+    // The same through a two-dimensional element.
+    Variant table = Variant::CreateArray({VarBounds{0, 1}, VarBounds{0, 0}});
+    table.At(1, 0) = "cell";
+    table = std::move(table.At(1, 0));
+    EXPECT_EQ("cell", table.AsString());
+}

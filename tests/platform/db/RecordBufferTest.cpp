@@ -1,6 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "platform/db/RecordBuffer.h"
+
+// Allocation failure on demand: while armed, the n-th allocation through
+// operator new (counting from 1) fails. The replacements allocate with malloc and
+// release with free, a pair the compiler cannot see through when it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+int allocationsUntilFailure = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(RecordBuffer, KeepsEveryValueKind) {
     const std::vector<Variant> values{Variant(), Variant::Null(), Variant(int64_t{-9007199254740993}), Variant(2.5),
@@ -58,4 +82,25 @@ TEST(RecordBuffer, LargeRowsSwitchToWideOffsets) {
     EXPECT_LT(row.ByteSize(), 100u);
     EXPECT_EQ(copy.Value(1).AsString().size(), big.size());
     EXPECT_EQ(TRecordBuffer(std::vector<Variant>{Variant(big), Variant(big)}).Value(1).AsString(), big);
+}
+
+TEST(RecordBuffer, AFailedAllocationLeavesTheSourceIntact) {
+    // Every array is held beside the block and copied on its own allocation.
+    const std::vector<Variant> values{Variant::ArrayOf({1}), Variant("text"), Variant::ArrayOf({2}),
+                                      Variant::ArrayOf({3})};
+    for (int failing = 1; failing <= 3; ++failing) {
+        SCOPED_TRACE(failing);
+        TRecordBuffer row(values);
+        allocationsUntilFailure = failing;
+        EXPECT_THROW((void)row.Clone(), std::bad_alloc);
+        allocationsUntilFailure = 0;
+        EXPECT_EQ(3, row.Value(3)[0].AsInt());
+        EXPECT_EQ(1, row.Value(0)[0].AsInt());
+        TRecordBuffer copy = row.Clone();
+        EXPECT_EQ(2, copy.Value(2)[0].AsInt());
+    }
+    // Building a row fails the same way without leaving anything behind.
+    allocationsUntilFailure = 2;
+    EXPECT_THROW(TRecordBuffer{values}, std::bad_alloc);
+    allocationsUntilFailure = 0;
 }

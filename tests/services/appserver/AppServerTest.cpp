@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 
 #include "platform/core/DateTime.h"
 #include "platform/db/Provider.h"
@@ -20,12 +22,13 @@ protected:
         s.Kind = GetParam() == TestBackend::SQLite ? TStorageKind::SQLite : TStorageKind::PostgreSQL;
         s.DataFolder = db.Folder();
         s.ConnInfo = db.ConnInfo();
+        s.ClientTimeLimitMilliseconds = timeLimit;
         return s;
     }
     // A server object connected as the user ("TOVI58" in the test's database).
-    Variant ConnectAs(const std::string& user, int* result = nullptr) {
+    Variant ConnectAs(const std::string& user, int* result = nullptr, const char* company = "DEMO") {
         Variant server(std::static_pointer_cast<IDispatch>(std::make_shared<TAppServer>(Settings())));
-        Variant params = Variant::ArrayOf({"TOVI58", user, "DEMO", db.Name(), true, true});
+        Variant params = Variant::ArrayOf({"TOVI58", user, company, db.Name(), true, true});
         const int rc = server.Call("Connect", ByRef(params)).AsInt();
         if (result) *result = rc;
         else EXPECT_EQ(0, rc) << user;
@@ -72,6 +75,7 @@ protected:
     }
 
     TTestDatabase db{GetParam()};
+    int timeLimit = 60000;   // milliseconds
 };
 
 TEST_P(AppServerTest, ConnectAnswersWhoTheUserIsAndWhatTheProgramIs) {
@@ -392,6 +396,7 @@ TEST_P(AppServerTest, SchemesBelongToTheirUser) {
 
 TEST_P(AppServerTest, TransactionSqlAcceptsOnlyTheAttachmentCleanUpOfTheOwnCompany) {
     Variant server = ConnectAs("DS");
+    Variant queryOnly = ConnectAs("U3");
     auto storage = db.Connect();
     storage->Execute("INSERT INTO ATTACH (Parent, KeyValues, CompanyID, SeqNo) VALUES ('TOVI58', 'K5||K501', 'DEMO', 1)");
     storage->Execute("INSERT INTO ATTACH (Parent, KeyValues, CompanyID, SeqNo) VALUES ('TOVI58', 'K5||K501', 'OTHER', 1)");
@@ -399,7 +404,8 @@ TEST_P(AppServerTest, TransactionSqlAcceptsOnlyTheAttachmentCleanUpOfTheOwnCompa
         return Variant::ArrayOf({std::string(" DELETE FROM ATTACH  WHERE Parent = 'TOVI58'        AND CompanyID = '") + company +
                                  "'        AND KeyValues = 'K5||K501' "});
     };
-    EXPECT_ANY_THROW(server.Call("TransactionSQL", cleanup("OTHER"), ""));
+    EXPECT_THROW(server.Call("TransactionSQL", cleanup("OTHER"), ""), ERightsError);
+    EXPECT_THROW(queryOnly.Call("TransactionSQL", cleanup("DEMO"), ""), ERightsError);
     EXPECT_ANY_THROW(server.Call("TransactionSQL", Variant::ArrayOf({"DELETE FROM AJSMB"}), ""));
     EXPECT_ANY_THROW(server.Call("TransactionSQL",
                                  Variant::ArrayOf({" DELETE FROM ATTACH  WHERE Parent = 'TOVI58' AND CompanyID = 'DEMO' "
@@ -409,6 +415,148 @@ TEST_P(AppServerTest, TransactionSqlAcceptsOnlyTheAttachmentCleanUpOfTheOwnCompa
     EXPECT_TRUE(server.Call("TransactionSQL", cleanup("DEMO"), "").AsBoolean());
     EXPECT_EQ(1, storage->QueryValue("SELECT COUNT(*) FROM ATTACH WHERE Parent = 'TOVI58'").AsInteger());
     EXPECT_EQ("OTHER", storage->QueryValue("SELECT CompanyID FROM ATTACH WHERE Parent = 'TOVI58'").AsString());
+}
+
+TEST_P(AppServerTest, ASessionBelongsToACompanyOfItsUser) {
+    int rc = -1;
+    Variant server = ConnectAs("U1", &rc, "OTHERCO");
+    EXPECT_EQ(4, rc);
+    EXPECT_THROW(server.Call("SvrData"), EOleError);
+    Variant own = ConnectAs("U1");
+    EXPECT_THROW(own.Call("GetFormat", "OTHERCO", "TOVI58"), ERightsError);
+}
+
+TEST_P(AppServerTest, TheServerStampsOwnerAndAuditColumns) {
+    FixedClock clock(EncodeDate(2024, 3, 9));
+    Variant server = ConnectAs("U1");
+    TDataPacket p = Fetch(server, "pvdMain", -1, 0);
+    const std::initializer_list<std::pair<const char*, Variant>> forged = {
+        {"COMPANY", "OTHERCO"}, {"CREATOR", "DS"},    {"USR_GROUP", "ADMIN"}, {"CREATE_DATE", "19991231"},
+        {"MODIFIER", "DS"},     {"MODI_DATE", "19991231"}, {"FLAG", 500},
+    };
+    Variant insert = Changed(p, {{"MB001", "K5"}, {"MB002", "K509"}});
+    for (const auto& [name, value] : forged) insert[p.Fields.IndexOf(name)] = value;
+    Variant reassign = Changed(p, {{"MB019", "改"}});
+    for (const auto& [name, value] : forged) reassign[p.Fields.IndexOf(name)] = value;
+    int errors = -1;
+    Variant result = Apply(server, p,
+                           {{TUpdateKind::ukInsert, {}, insert},
+                            // K503 belongs to U2 of the same group: U1 may edit it, not take it over.
+                            {TUpdateKind::ukModify, RowOf(p, "K503"), reassign}},
+                           0, errors);
+    ASSERT_EQ(0, errors) << DecodeUpdateErrors(result).at(0).Message;
+
+    auto storage = db.Connect();
+    struct Case {
+        const char* record;
+        std::vector<std::string> expected;   // COMPANY, CREATOR, USR_GROUP, CREATE_DATE, MODIFIER, MODI_DATE, FLAG
+    };
+    const Case cases[] = {
+        {"K509", {"DEMO", "U1", "G1", "20240309", "", "", "1"}},
+        {"K503", {"DEMO", "U2", "G1", "20240106", "U1", "20240309", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        const auto rows = storage->QueryRows(
+            "SELECT COMPANY, CREATOR, USR_GROUP, CREATE_DATE, MODIFIER, MODI_DATE, FLAG FROM AJSMB WHERE MB002 = ?",
+            {c.record});
+        ASSERT_EQ(1u, rows.size());
+        std::vector<std::string> stored;
+        for (const Variant& v : rows[0]) stored.push_back(v.AsString());
+        EXPECT_EQ(c.expected, stored);
+    }
+}
+
+TEST_P(AppServerTest, AnEditHeldAcrossAThousandSavesOfOthersIsStale) {
+    Variant holder = ConnectAs("DS");
+    Variant other = ConnectAs("DS");
+    const TDataPacket held = Fetch(holder, "pvdMain", -1, 0);
+    // The other client saves K501 a thousand times: FLAG comes round to where it was.
+    TDataPacket p = Fetch(other, "pvdMain", -1, 0);
+    Variant row = RowOf(p, "K501");
+    const int flag = p.Fields.IndexOf("FLAG"), remark = p.Fields.IndexOf("MB019");
+    for (int i = 0; i < 1000; ++i) {
+        const std::string text = "第" + std::to_string(i) + "次";
+        int errors = -1;
+        Apply(other, p, {{TUpdateKind::ukModify, row, Changed(p, {{"MB019", text}})}}, 0, errors);
+        ASSERT_EQ(0, errors) << i;
+        row[remark] = text;
+        row[flag] = (row[flag].AsInt() + 1) % 1000;
+    }
+    auto storage = db.Connect();
+    EXPECT_EQ(1, storage->QueryValue("SELECT FLAG FROM AJSMB WHERE MB002 = 'K501'").AsInt());
+
+    int errors = -1;
+    Variant result = Apply(holder, held, {{TUpdateKind::ukModify, RowOf(held, "K501"), Changed(held, {{"MB019", "过期"}})}}, 0,
+                           errors);
+    ASSERT_EQ(1, errors);
+    EXPECT_EQ(kReconcileChanged, DecodeUpdateErrors(result)[0].ErrorCode);
+    result = Apply(holder, held, {{TUpdateKind::ukDelete, RowOf(held, "K501"), {}}}, 0, errors);
+    ASSERT_EQ(1, errors);
+    EXPECT_EQ(kReconcileChanged, DecodeUpdateErrors(result)[0].ErrorCode);
+    EXPECT_EQ("第999次", Remark(holder, "K501"));
+    // A change of a field nobody else touched overwrites nothing and goes through.
+    Apply(holder, held, {{TUpdateKind::ukModify, RowOf(held, "K501"), Changed(held, {{"MB003", "9102"}})}}, 0, errors);
+    EXPECT_EQ(0, errors);
+    EXPECT_EQ("第999次", Remark(holder, "K501"));
+    EXPECT_EQ("9102", storage->QueryValue("SELECT MB003 FROM AJSMB WHERE MB002 = 'K501'").AsString());
+}
+
+TEST_P(AppServerTest, PrivateEntriesAreOutOfClientSql) {
+    Variant server = ConnectAs("DS");
+    const char* queries[] = {
+        "SELECT PHRASE FROM PHRASES",
+        "SELECT PHRASE FROM PHRASES WHERE USER_ID = 'DS'",
+        "SELECT CONTENT FROM $$USERDEF",
+        "SELECT NCONDITION, VCONDITION FROM DOCUS",
+        "SELECT COUNT(*) FROM AJSMB WHERE EXISTS (SELECT 1 FROM docus)",
+    };
+    for (const char* sql : queries) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(server.Call("SimpleSQL", sql, ""), EAccessError);
+    }
+    EXPECT_ANY_THROW(Fetch(server, "pvdMain", -1, 0, Request("AJSMB.CREATOR IN (SELECT USER_ID FROM PHRASES)")));
+    // The dedicated calls still serve the user's own entries.
+    EXPECT_EQ(2, server.Call("GetPhrases", "DS").Count());
+    server.Call("LoadTable", Variant::ArrayOf({"DS", "TOVI58"}));
+    EXPECT_EQ("", server.Call("InsertConTable", Variant::ArrayOf({"方案一", "DS", "20240301", "TOVI58", "x", 0, false})).AsString());
+    EXPECT_TRUE(server.Call("SchemeExists", "方案一", "DS", "TOVI58").AsBoolean());
+    EXPECT_FALSE(server.Call("SchemeExists", "方案二", "DS", "TOVI58").AsBoolean());
+    EXPECT_EQ(1, Fetch(server, "pvdConSave", -1, 0).RowCount());
+    EXPECT_ANY_THROW(ConnectAs("U1").Call("SchemeExists", "方案一", "DS", "TOVI58"));
+}
+
+TEST_P(AppServerTest, RunawayClientSqlStopsAtItsTimeLimit) {
+    timeLimit = 300;
+    Variant server = ConnectAs("U3");
+    const std::string runaway = GetParam() == TestBackend::SQLite
+                                    ? "WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R) SELECT COUNT(*) FROM R"
+                                    : "SELECT COUNT(*) FROM generate_series(1, 100000) A, generate_series(1, 100000) B";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(server.Call("SimpleSQL", runaway, ""), EQueryStopped);
+    EXPECT_THROW(Fetch(server, "pvdMain", -1, 0, Request(("(" + runaway + ") > 0").c_str())), EQueryStopped);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(3, Fetch(server, "pvdMain", -1, 0).RowCount()) << "the session goes on";
+}
+
+TEST_P(AppServerTest, ACancelTokenStopsTheRunningStatement) {
+    auto app = std::make_shared<TAppServer>(Settings());
+    auto token = std::make_shared<TCancelToken>();
+    app->SetCancelToken(token);
+    Variant server(std::static_pointer_cast<IDispatch>(app));
+    Variant params = Variant::ArrayOf({"TOVI58", "U3", "DEMO", db.Name(), true, true});
+    ASSERT_EQ(0, server.Call("Connect", ByRef(params)).AsInt());
+    const std::string runaway = GetParam() == TestBackend::SQLite
+                                    ? "WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R) SELECT COUNT(*) FROM R"
+                                    : "SELECT pg_sleep(60)";
+    std::thread canceller([token] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        token->Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(server.Call("SimpleSQL", runaway, ""), EQueryStopped);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AppServerTest, ::testing::ValuesIn(AllBackends()), BackendName);

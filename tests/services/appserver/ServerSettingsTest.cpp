@@ -60,10 +60,4 @@ TEST(ServerSettings, TheServerConfigurationChoosesTheStorage) {
     }
 }
 
-TEST(ServerSettings, DatabaseNamesCannotNameAnythingElse) {
-    for (const char* good : {"DEMO", "Company_01", "A"}) EXPECT_TRUE(IsValidDatabaseName(good)) << good;
-    for (const char* bad : {"", "../DEMO", "DEMO;DROP", "1DEMO", "a b", "DEMO.db", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJX"})
-        EXPECT_FALSE(IsValidDatabaseName(bad)) << bad;
-}
-
 }  // namespace

@@ -125,16 +125,17 @@ TEST(PgStorage, TheReaderLogsInWithItsOwnNameAndNoPasswordOfTheOwner) {
     };
     const Case cases[] = {
         {"host=db port=5433 user=owner password=secret dbname=velmora",
-         "dbname='velmora' host='db' port='5433' user=velmora_reader password=''"},
+         "dbname='velmora' host='db' port='5433' user='velmora_reader_demo' password=''"},
         {"postgresql://owner:secret@db:5433/velmora?connect_timeout=10",
-         "connect_timeout='10' dbname='velmora' host='db' port='5433' user=velmora_reader password=''"},
-        {"dbname='o\\'brien'", "dbname='o\\'brien' user=velmora_reader password=''"},
+         "connect_timeout='10' dbname='velmora' host='db' port='5433' user='velmora_reader_demo' password=''"},
+        {"dbname='o\\'brien'", "dbname='o\\'brien' user='velmora_reader_demo' password=''"},
     };
+    EXPECT_EQ("velmora_reader_demo", TPgStorage::ReaderRole("DEMO"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.conninfo);
-        EXPECT_EQ(c.reader, TPgStorage::ReaderConnInfo(c.conninfo));
+        EXPECT_EQ(c.reader, TPgStorage::ReaderConnInfo(c.conninfo, TPgStorage::ReaderRole("DEMO")));
     }
-    EXPECT_THROW(TPgStorage::ReaderConnInfo("host='unterminated"), EStorageError);
+    EXPECT_THROW(TPgStorage::ReaderConnInfo("host='unterminated", "r"), EStorageError);
 }
 
 TEST(PgStorage, PlaceholdersAreNumberedOutsideQuotesAndComments) {

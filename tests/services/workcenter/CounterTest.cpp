@@ -39,12 +39,15 @@ TEST_F(CounterTest, SimpleSqlNeverWrites) {
 }
 
 TEST_F(CounterTest, TransactionSqlTakesOnlyTheServersGuardedPath) {
-    const Variant cleanup = Variant::ArrayOf({Variant::ArrayOf(
-                                                  {" DELETE FROM ATTACH  WHERE Parent = 'INVMB'        AND CompanyID = 'DEMO' "
-                                                   "       AND KeyValues = 'A001' "}),
-                                              ""});
-    EXPECT_TRUE(Counter("TransactionSQL", cleanup).AsBoolean());
-    EXPECT_TRUE(Counter("SimpleSQL", Variant::ArrayOf({"SELECT DocID FROM ATTACH", "DocID"})).IsEmpty());
+    auto cleanup = [](const char* program, const char* keys) {
+        return Variant::ArrayOf({Variant::ArrayOf({std::string(" DELETE FROM ATTACH  WHERE Parent = '") + program +
+                                                   "'        AND CompanyID = 'DEMO'        AND KeyValues = '" + keys + "' "}),
+                                 ""});
+    };
+    // DS may delete records of TOVI58, but has no rights for the item program.
+    EXPECT_TRUE(Counter("TransactionSQL", cleanup("TOVI58", "K5||K509")).AsBoolean());
+    EXPECT_THROW(Counter("TransactionSQL", cleanup("INVMB", "A001")), Exception);
+    EXPECT_EQ(1, Counter("SimpleSQL", Variant::ArrayOf({"SELECT DocID FROM ATTACH", "DocID"})).Count());
 
     EXPECT_THROW(Counter("TransactionSQL", Variant::ArrayOf({Variant::ArrayOf({"DELETE FROM ACTMA"}), ""})), Exception);
     EXPECT_EQ(7, Counter("SimpleSQL", Variant::ArrayOf({"SELECT MA001 FROM ACTMA", "MA001"})).Count());
