@@ -1,7 +1,7 @@
 #include "src/controls/QvDBRadioGroup.h"
 
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/Field.h"
-#include "src/controls/ScopedFlag.h"
 
 const TClassInfo& TQvDBRadioGroup::StaticClass() {
     static const TClassInfo info = [] {
@@ -48,7 +48,8 @@ void TQvDBRadioGroup::SetValue(const std::string& value, bool rematch) {
     const bool changed = value != value_;
     if (!changed && !rematch) return;
     {
-        const TScopedFlag quiet(redisplaying_);
+        redisplaying_ = true;
+        const TScopeGuard quiet([this] { redisplaying_ = false; });
         const TQvGroupButton* selected = Buttons(ItemIndex());
         const bool wasFocused = selected && selected->Focused();
         int index = -1;

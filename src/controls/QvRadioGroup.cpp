@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/controls/ScopedFlag.h"
+#include "platform/core/ScopeGuard.h"
 
 // ---- TQvRadioGroup ----
 
@@ -55,7 +55,8 @@ void TQvRadioGroup::UpdateButtons() {
     }
     while (ButtonCount() < count) buttons_.push_back(new TQvGroupButton(this));
     {
-        const TScopedFlag quiet(updating_);
+        updating_ = true;
+        const TScopeGuard quiet([this] { updating_ = false; });
         for (int i = 0; i < count; ++i) {
             TQvGroupButton* b = buttons_[static_cast<size_t>(i)];
             b->SetCaption(items_->Strings(i));

@@ -12,6 +12,7 @@
 #include "src/lib/LibRTTI.h"
 #include "src/lib/LibStrs.h"
 #include "src/lib/LibSys.h"
+#include "src/lib/SqlLiteral.h"
 #include "src/server/Brokers.h"
 #include "src/server/UserSettings.h"
 
@@ -100,15 +101,6 @@ bool IsUnquotedType(TFieldType type) {
         default:
             return false;
     }
-}
-
-std::string QuotedSql(std::string_view text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c;
-        if (c == '\'') quoted += '\'';
-    }
-    return quoted + "'";
 }
 
 // The text of a dataset's field that names it after an optional "table.".
@@ -589,9 +581,9 @@ void TdmBase::KeyCondition(TDataSet* dataSet, const std::string& fields, std::st
             value = field->IsNull() ? "NULL" : field->AsString();
         else if (field->DataType() == TFieldType::ftDate || field->DataType() == TFieldType::ftDateTime ||
                  field->DataType() == TFieldType::ftTime)
-            value = QuotedSql(field->IsNull() ? std::string() : DateTimeToText(field->AsDateTime()));
+            value = QuotedStr(field->IsNull() ? std::string() : DateTimeToText(field->AsDateTime()));
         else
-            value = QuotedSql(field->AsString());
+            value = QuotedStr(field->AsString());
         text += (text.empty() ? "" : " and ") + name + "=" + value;
     }
 }
