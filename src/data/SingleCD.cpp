@@ -336,13 +336,7 @@ bool TdmSingle::SaveData(TDataSet* dataSet) {
 
 bool TdmSingle::BeforeSaveCheck() {
     if (ServerData().Values("H11_KEY").empty()) return true;
-    TDataSet* body = nullptr;
-    for (int i = 0; i < ComponentCount() && !body; ++i) {
-        auto* candidate = dynamic_cast<TClientDataSet*>(Components(i));
-        if (candidate && candidate->DataSetField() && candidate->DataSetField()->DataSet() == cdsMain &&
-            !SameText(candidate->Name(), "cdsBody1"))
-            body = candidate;
-    }
+    TDataSet* body = BodyDataSet();
     if (!body) return true;
     std::string keys;
     const bool permitted = CheckBaseRights(body, "H11", keys);
@@ -353,6 +347,21 @@ bool TdmSingle::BeforeSaveCheck() {
             Brokers->ShowMessageByCode("E", "200570", {std::string()});
     }
     return permitted;
+}
+
+TDataSet* TdmSingle::BodyDataSet() const {
+    const auto isBody = [this](const TClientDataSet* candidate) {
+        return candidate && candidate->DataSetField() && candidate->DataSetField()->DataSet() == cdsMain &&
+               !SameText(candidate->Name(), "cdsBody1");
+    };
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* candidate = dynamic_cast<TClientDataSet*>(Components(i)); isBody(candidate)) return candidate;
+    // A body the main dataset made for itself when it opened.
+    for (int i = 0; i < cdsMain->FieldCount(); ++i)
+        if (const auto* field = dynamic_cast<const TDataSetField*>(cdsMain->Fields(i)))
+            if (auto* candidate = dynamic_cast<TClientDataSet*>(field->NestedDataSet()); isBody(candidate))
+                return candidate;
+    return nullptr;
 }
 
 void TdmSingle::cdsMainReconcileError(TClientDataSet*, EReconcileError& error, TUpdateKind, TReconcileAction&) {

@@ -287,6 +287,54 @@ TEST_F(SingleDataTest, ChangeRejectedBecauseAnotherClientSavedFirst) {
     EXPECT_NE(log.find("Single保存失败PreviousError :0"), std::string::npos) << log;
 }
 
+TEST_F(SingleDataTest, BasicDataRightsOfTheBodyBeforeSaving) {
+    Connect(0);
+    TFieldDefs lines;
+    lines.Add("NO", TFieldType::ftString, 4).Key = true;
+    lines.Add("FLAG", TFieldType::ftFloat);
+    TFieldDefs defs = MainFields();
+    TFieldDef body;
+    body.Name = "BODY";
+    body.DataType = TFieldType::ftDataSet;
+    body.ChildDefs = lines.Items();
+    defs.Add(body);
+    auto main = std::make_shared<TMemoryProvider>(defs);
+    std::vector<std::vector<Variant>> rows;
+    for (const char* no : {"L1", "L2", "L3", "L4", "L5", "L6"}) rows.push_back({no, 1.0});
+    std::vector<Variant> record{"K5", "0001"};
+    while (record.size() < static_cast<size_t>(defs.Count() - 1)) record.push_back(Variant::Null());
+    record.push_back(VarArrayOfRows(rows));
+    main->AppendRow(record);
+    server->AddProvider("pvdMain", main);
+    dm->cdsMain->Close();
+    dm->cdsMain->Open();
+
+    EXPECT_TRUE(single->BeforeSaveCheck()) << "no H11_KEY: nothing to check";
+    EXPECT_EQ(std::count(server->Log.begin(), server->Log.end(), "GetBaseLimitedRecs"), 0);
+    brokers->ServerData.Add("H11_KEY=NO");
+    brokers->ServerData.Add("H11_TABLE=LINES");
+    struct Case {
+        const char* name;
+        Variant answer;
+        bool result;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"every line permitted", Variant::ArrayOf({6, ""}), true, ""},
+        {"no line permitted", Variant::ArrayOf({0, ""}), false, "E/200570:; "},
+        {"some lines forbidden", Variant::ArrayOf({1, "L2  "}), false,
+         "E/200571:\r\n\r\nL1  \r\nL3  \r\nL4  \r\nL5  \r\n...; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->BaseLimited = c.answer;
+        TDialogAnswerer answers;
+        if (!c.message.empty()) answers.Click("OK");
+        EXPECT_EQ(single->BeforeSaveCheck(), c.result);
+        EXPECT_EQ(answers.Shown().empty() ? "" : answers.Shown()[0].Text, c.message);
+    }
+}
+
 TEST_F(SingleDataTest, SavingRefreshesTheRecordsColours) {
     TFieldDefs colour;
     colour.Add("MB001", TFieldType::ftString, 2);
