@@ -176,21 +176,17 @@ public:
 private:
     // A value the file cannot hold (an infinite number, a text too long or
     // not UTF-8) marks its cell, as the application's export does, instead of
-    // losing the whole file.
+    // losing the whole file. The writer checks before it writes anything.
     template <typename T>
     void Write(int row, int column, const T& value) {
-        const std::string refused = [&] {
+        try {
             if constexpr (std::is_same_v<T, double>)
-                return TSheetWriter::CheckNumber(value);
+                sheet_.WriteNumber(row, column, value);
             else
-                return TSheetWriter::CheckText(value);
-        }();
-        if (!refused.empty())
+                sheet_.WriteText(row, column, value);
+        } catch (const ESheetError&) {
             sheet_.WriteText(row, column, "Error!");
-        else if constexpr (std::is_same_v<T, double>)
-            sheet_.WriteNumber(row, column, value);
-        else
-            sheet_.WriteText(row, column, value);
+        }
     }
 
     TdmSingle& module_;

@@ -382,6 +382,19 @@ TEST_F(SingleDataTest, FieldDigitsAndHomeCurrency) {
     EXPECT_EQ(single->FieldDigits("AMT", 7), 2);
     EXPECT_EQ(single->FieldDigits("PRICE", 7), 4);
     EXPECT_EQ(single->FieldDigits("CNT", 7), 7);
+
+    dm->DigitFieldMap.Clear();
+    counter->On("GETCOUNTER", [](OleArgs& a) -> Variant {
+        if (a[0].AsString() != "SimpleSql" || a[1][4][0].AsString() != "RMB") return {};
+        return Variant::ArrayOf({Variant::ArrayOf({"RMB", 4, 2, 3, 1})});
+    });
+    brokers->SetSysParam("SYS003", "RMB");
+    Connect(1);
+    dm->CurrencyFieldMap.SetText("SYS003||cdtPrice=cdsMain:QTY\nSYS003||cdtMoney=cdsMain:AMT\nCUR||cdtMoney=cdsMain:CNT");
+    single->ApplyHomeCurrencyFormats();
+    EXPECT_EQ(dynamic_cast<TNumericField*>(Main("QTY"))->EditFormat(), "##0.####");
+    EXPECT_EQ(Main("AMT")->DisplayText(), "0.00");
+    EXPECT_EQ(dynamic_cast<TNumericField*>(Main("CNT"))->EditFormat(), "") << "only the home currency's lines";
 }
 
 TEST_F(SingleDataTest, DisplayTextOfAComboColumnIsTheItemsFirstPart) {
@@ -636,6 +649,13 @@ TEST_F(SingleDataTest, ACellTheSpreadsheetRefusesIsMarked) {
     EXPECT_EQ(sheet.At(2, 1).FontColor, "FFFF0000");
     EXPECT_EQ(sheet.At(3, 1).Value, "0002");
     EXPECT_EQ(sheet.At(3, 1).FontColor, "");
+
+    const FixedClock later(At(10));
+    answers.Click("No");
+    ASSERT_TRUE(single->ExportToXLSFile(dm->cdsMain, window.get(), true));
+    const TReadSheet direct = ReadWorkbook(UserFolder() + "/TOVI58_20240305140510.xlsx").Sheets[0];
+    EXPECT_EQ(direct.At(2, 1).Value, "Error!");
+    EXPECT_EQ(direct.At(3, 1).Value, "0002");
 }
 
 }  // namespace
