@@ -14,7 +14,6 @@
 // resets its peak (clear_refs 5) and then exports, so that the peak growth is
 // the export's own.
 //   single_export_bench [records]
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -26,6 +25,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/ChildProcess.h"
 #include "bench/EntryTexts.h"
 #include "platform/db/Fields.h"
 #include "platform/vcl/Application.h"
@@ -51,15 +51,6 @@ std::string Label(int column) {
     char name[8];
     std::snprintf(name, sizeof name, "MB%03d", column + 1);
     return name;
-}
-
-// Kilobytes of the process's resident set now (VmRSS) or at its peak (VmHWM).
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key) + 1));
-    return 0;
 }
 
 // Starts a new peak: VmHWM becomes the current resident set.
@@ -194,29 +185,15 @@ void StepProgress(TRun& run) {
     run.Ok = true;
 }
 
-// Runs `work` in a child; the child sends its TRun back through a pipe.
 TRun Measure(void (*work)(TRun&)) {
     fs::remove_all(gFolder / "c_data" / "DS");
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        TRun run;
+    return RunInChild<TRun>([work](TRun& run) {
         try {
             work(run);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
         }
-        _exit(write(fds[1], &run, sizeof run) == sizeof run ? 0 : 1);
-    }
-    close(fds[1]);
-    TRun run;
-    if (read(fds[0], &run, sizeof run) != sizeof run) run = {};
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return run;
+    });
 }
 
 TRun Best(void (*work)(TRun&), int rounds) {

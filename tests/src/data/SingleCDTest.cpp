@@ -86,6 +86,36 @@ protected:
             EXPECT_FALSE(dynamic_cast<TfrmShowStatus*>(Screen()->Forms(i)) && Screen()->Forms(i)->Visible());
     }
 
+    struct TExportCase {
+        const char* name;
+        std::function<bool()> run;
+        std::string message;
+    };
+    // The three exports, each with the message it is expected to show.
+    std::vector<TExportCase> EveryExport(const std::string& formatted, const std::string& texts,
+                                         const std::string& direct) {
+        return {{"formatted", [this] { return single->ExportToExcel(dm->cdsMain, window.get(), true); }, formatted},
+                {"texts", [this] { return single->ExportToExcelText(dm->cdsMain, window.get()); }, texts},
+                {"direct", [this] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); }, direct}};
+    }
+    // Each export fails with its one warning (answered OK), the dataset back
+    // on record `recNo` and the application closed; `check` runs after each.
+    void ExpectFailures(const std::vector<TExportCase>& cases, int recNo, const std::function<void()>& check) {
+        dm->cdsMain->SetRecNo(recNo);
+        for (const TExportCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            TDialogAnswerer answers;
+            answers.Click("OK");
+            EXPECT_FALSE(c.run());
+            ASSERT_EQ(answers.Shown().size(), 1u);
+            EXPECT_EQ(answers.Shown()[0].Caption, MsgDlgCaption(TMsgDlgType::mtWarning));
+            EXPECT_EQ(answers.Shown()[0].Text, c.message);
+            ExpectRestored(recNo);
+            EXPECT_FALSE(single->OLEExcel1->Connected());
+            check();
+        }
+    }
+
     TdmSingle* single = nullptr;
     std::vector<std::string> opened;
 };
@@ -547,32 +577,9 @@ TEST_F(SingleDataTest, WithoutCDataEveryExportStopsWithItsFolderMessage) {
     Connect(3);
     fs::remove_all(dir.File("profile/c_data"));
     const std::string folder = dir.File("profile") + "/c_data/DS";
-    struct Case {
-        const char* name;
-        std::function<bool()> run;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"formatted", [&] { return single->ExportToExcel(dm->cdsMain, window.get(), true); },
-         "创建目录" + folder + "失败!"},
-        {"texts", [&] { return single->ExportToExcelText(dm->cdsMain, window.get()); },
-         "创建目录：" + folder + " 失败!"},
-        {"direct", [&] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); },
-         "创建目录：" + folder + " 失败!"},
-    };
-    dm->cdsMain->SetRecNo(2);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TDialogAnswerer answers;
-        answers.Click("OK");
-        EXPECT_FALSE(c.run());
-        ASSERT_EQ(answers.Shown().size(), 1u);
-        EXPECT_EQ(answers.Shown()[0].Caption, MsgDlgCaption(TMsgDlgType::mtWarning));
-        EXPECT_EQ(answers.Shown()[0].Text, c.message);
-        EXPECT_FALSE(fs::exists(dir.File("profile/c_data")));
-        ExpectRestored(2);
-        EXPECT_FALSE(single->OLEExcel1->Connected());
-    }
+    ExpectFailures(EveryExport("创建目录" + folder + "失败!", "创建目录：" + folder + " 失败!",
+                               "创建目录：" + folder + " 失败!"),
+                   2, [&] { EXPECT_FALSE(fs::exists(dir.File("profile/c_data"))); });
 
     fs::create_directory(dir.File("profile/c_data"));
     TDialogAnswerer answers;
@@ -587,32 +594,13 @@ TEST_F(SingleDataTest, AFileThatCannotBeWrittenIsReportedAndNotLeft) {
     // A folder in the file's place: no file can be written under that name.
     const std::string path = UserFolder() + "/TOVI58_20240305140509.xlsx";
     fs::create_directories(path);
-    struct Case {
-        const char* name;
-        std::function<bool()> run;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"formatted", [&] { return single->ExportToExcel(dm->cdsMain, window.get(), true); },
-         "保存为----> " + path + " 失败!"},
-        {"texts", [&] { return single->ExportToExcelText(dm->cdsMain, window.get()); },
-         "保存为---->  " + path + " 失败!"},
-        {"direct", [&] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); },
-         "保存为----> " + path + " 失败!"},
-    };
-    dm->cdsMain->SetRecNo(3);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TDialogAnswerer answers;
-        answers.Click("OK");
-        EXPECT_FALSE(c.run());
-        ASSERT_EQ(answers.Shown().size(), 1u);
-        EXPECT_EQ(answers.Shown()[0].Text, c.message);
-        EXPECT_EQ(ExportedFiles(), std::vector<std::string>{"TOVI58_20240305140509.xlsx"})
-            << "no partial or hidden file is left beside it";
-        EXPECT_TRUE(fs::is_directory(path));
-        ExpectRestored(3);
-    }
+    ExpectFailures(EveryExport("保存为----> " + path + " 失败!", "保存为---->  " + path + " 失败!",
+                               "保存为----> " + path + " 失败!"),
+                   3, [&] {
+                       EXPECT_EQ(ExportedFiles(), std::vector<std::string>{"TOVI58_20240305140509.xlsx"})
+                           << "no partial or hidden file is left beside it";
+                       EXPECT_TRUE(fs::is_directory(path));
+                   });
 }
 
 TEST_F(SingleDataTest, AProgramIdThatCannotNameASheet) {
