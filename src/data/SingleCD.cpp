@@ -114,7 +114,7 @@ private:
             return;
         }
         switch (field->DataType()) {
-            case TFieldType::ftSmallint: case TFieldType::ftInteger:
+            case TFieldType::ftSmallint: case TFieldType::ftWord: case TFieldType::ftInteger:
                 excel_.SetDecimals(0);
                 excel_.WriteInteger(r, c, true, static_cast<int>(field->AsInteger()));
                 return;
@@ -161,7 +161,7 @@ public:
 
     void Cell(int row, int column, TField* field) override {
         switch (field->DataType()) {
-            case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftFloat:
+            case TFieldType::ftSmallint: case TFieldType::ftWord: case TFieldType::ftInteger: case TFieldType::ftFloat:
                 Write(row, column, field->AsFloat());
                 return;
             case TFieldType::ftBoolean:

@@ -463,11 +463,16 @@ TEST_F(SingleDataTest, FormattedExportReadBack) {
     ThreeColumns();
     dm->DigitFieldMap.SetText("2=QTY");
     dm->cdsMain->SetRecNo(7);
+    window->ColorManage = true;
+    window->Calls.clear();
+    const int rightsUpdates = window->RightsUpdates;
     const FixedClock clock(At(9));
     TDialogAnswerer answers;
     answers.Click("No");
     ASSERT_TRUE(single->ExportToExcel(dm->cdsMain, window.get(), true));
     ExpectRestored(7);
+    EXPECT_TRUE(window->Calls.empty()) << "walking the records runs no per-record work of the window";
+    EXPECT_EQ(window->RightsUpdates, rightsUpdates);
     ASSERT_EQ(answers.Shown().size(), 1u);
     const std::string path = UserFolder() + "/TOVI58_20240305140509.xlsx";
     EXPECT_EQ(answers.Shown()[0].Text, "转出文档: \r" + path + "\r\r是否打开文档?");
