@@ -431,23 +431,22 @@ TEST_F(SingleDataTest, DisplayTextOfAComboColumnIsTheItemsFirstPart) {
     Connect(1);
     auto* combo = new TwwDBComboBox(window.get());
     combo->SetName("cboMB019");
-    combo->Items()->SetText("甲方\t1\nrow 1 中\t2");
+    combo->Items()->SetText("甲方\t1\n乙方\t2");
     dm->cdsMain->ControlType()->Add("MB019;CustomEdit;cboMB019;F");
     struct Case {
         const char* name;
+        const char* field;
         const char* display;
         const char* expected;
     };
-    for (const Case& c : {Case{"an item holds the text", "row 1", "row 1 中"},
-                          Case{"no item holds it", "乙方", "乙方"}}) {
+    for (const Case& c : {Case{"the stored code of an item", "MB019", "2", "乙方"},
+                          Case{"a code no item holds", "MB019", "9", "9"},
+                          Case{"a field without the control type", "MB001", "1", "1"}}) {
         SCOPED_TRACE(c.name);
         std::string text;
-        single->ExportDisplayText(dm->cdsMain, text, c.display, "MB019");
+        single->ExportDisplayText(dm->cdsMain, text, c.display, c.field);
         EXPECT_EQ(text, c.expected);
     }
-    std::string text;
-    single->ExportDisplayText(dm->cdsMain, text, "甲方", "MB001");
-    EXPECT_EQ(text, "甲方") << "a field without the control type keeps its text";
 }
 
 // ---- the exports ----
