@@ -77,20 +77,24 @@ bool TfrmQVDialog::EnterMovesOn() const {
 }
 
 void TfrmQVDialog::FormKeyDown(TObject*, uint16_t& key, TShiftState) {
+    if (key == VK_RETURN && EnterMovesOn()) {
+        key = 0;
+        SelectNext(ActiveControl(), true, true);
+        return;
+    }
+    RunLookup(key, ActiveControl());
+}
+
+void TfrmQVDialog::RunLookup(uint16_t& key, TWinControl* control) {
     switch (key) {
-        case VK_RETURN:
-            if (!EnterMovesOn()) break;
-            key = 0;
-            SelectNext(ActiveControl(), true, true);
-            break;
         case VK_F2:
-            LookupF2(key, ActiveControl());
+            LookupF2(key, control);
             break;
         case VK_F3:
-            LookupF3(key, ActiveControl());
+            LookupF3(key, control);
             break;
         case VK_F4:
-            LookupF4(key, ActiveControl());
+            LookupF4(key, control);
             break;
         default:
             break;
@@ -110,20 +114,7 @@ void TfrmQVDialog::LookupF4(uint16_t&, TWinControl* control) { Refocus(control);
 
 void TfrmQVDialog::WndProc(TMessage& message) {
     if (message.Msg < WM_LOOKUP_F2 || message.Msg > WM_LOOKUP_F4) return TQVForm::WndProc(message);
-    TWinControl* control = LookupMessageControl(this, message.LParam);
-    uint16_t key = 0;
-    switch (message.Msg) {
-        case WM_LOOKUP_F2:
-            key = VK_F2;
-            LookupF2(key, control);
-            break;
-        case WM_LOOKUP_F3:
-            key = VK_F3;
-            LookupF3(key, control);
-            break;
-        default:
-            key = VK_F4;
-            LookupF4(key, control);
-            break;
-    }
+    // 1034, 1035 and 1036 stand for F2, F3 and F4.
+    uint16_t key = static_cast<uint16_t>(VK_F2 + (message.Msg - WM_LOOKUP_F2));
+    RunLookup(key, LookupMessageControl(this, message.LParam));
 }

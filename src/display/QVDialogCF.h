@@ -53,6 +53,8 @@ public:
 private:
     // Enter goes to the next control here (not in a memo or a grid).
     bool EnterMovesOn() const;
+    // F2, F3 or F4 for the control; other keys do nothing.
+    void RunLookup(uint16_t& key, TWinControl* control);
 
     TBrokers* brokers_ = nullptr;
     int dateFormatType_ = 1;

@@ -333,6 +333,27 @@ TEST_F(OptionsTest, AWindowThatKeepsNoRecordsShowsTheFormDefaultsAndTwoAmountDec
     EXPECT_FALSE(options.KeepOnAdd) << "cancel leaves the answer alone";
 }
 
+TEST_F(OptionsTest, TheCaptionIsTheProgramsInBig5OnlyOnATraditionalSystem) {
+    const struct {
+        const char* ui;
+        const char* sys;
+        const char* caption;
+    } cases[] = {{"936", "936", "选项"}, {"950", "950", "選項"}, {"950", "936", "选项"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ui) + "/" + c.sys);
+        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") +
+                                                 "\nSysCodePage=" + c.sys + "\n");
+        WriteBytes(dir.File("client/VelmoraC.ini"), std::string("[CodePage]\nUICodePage=") + c.ui + "\n");
+        auto window = MakeForm<TfrmProgram>("frmTOVI58");
+        window->SetCaption("设置分录性质-费用调整单");
+        TFormPtr<TfrmOptions> dialog(NewForm<TfrmOptions>(window.get()));
+        EXPECT_EQ(dialog->Caption(), c.caption);
+        EXPECT_EQ(dialog->pgMain->ActivePage(), dialog->tsGeneral);
+        EXPECT_EQ(dialog->lstType->ItemIndex(), 0);
+        EXPECT_FALSE(dialog->pnlNumber->Visible()) << "the panels show with the dialog";
+    }
+}
+
 TEST(OptionsDialog, NeedsAProgramWindowAsOwner) {
     auto form = MakeForm("frmPlain");
     EXPECT_THROW(NewForm<TfrmOptions>(form.get()), EInvalidOperation);
