@@ -123,13 +123,13 @@ TfrmOptions::TfrmOptions(TComponent* owner)
       lstType(new TListBox(this)),
       pnlNumber(NewFormatPanel(this, tsDisplay, "pnlNumber")),
       gbNumberExample(NewExampleGroup(this, pnlNumber, "gbNumberExample")),
-      lblNumberExample(NewLabel(this, gbNumberExample, "lblNumberExample", "1234567.7", 16, 8)),
+      lblNumberExample(NewLabel(this, gbNumberExample, "lblNumberExample", "1234567.7", 16, 28)),
       chkNumberThousand(
           NewCheckBox(this, pnlNumber, "chkNumberThousand", "使用(,)千位分隔符(&U)", 8, 74, 280, true)),
       chkNumberAutoZero(NewCheckBox(this, pnlNumber, "chkNumberAutoZero", "小数位自动补零(&Z)", 8, 102, 280, true)),
       pnlMoney(NewFormatPanel(this, tsDisplay, "pnlMoney")),
       gbMoneyExample(NewExampleGroup(this, pnlMoney, "gbMoneyExample")),
-      lblMoneyExample(NewLabel(this, gbMoneyExample, "lblMoneyExample", "1234567.7", 16, 8)),
+      lblMoneyExample(NewLabel(this, gbMoneyExample, "lblMoneyExample", "1234567.7", 16, 28)),
       chkMoneyThousand(NewCheckBox(this, pnlMoney, "chkMoneyThousand", "使用千位分隔符(,)(&U)", 8, 74, 280, true)),
       chkMoneyAutoZero(NewCheckBox(this, pnlMoney, "chkMoneyAutoZero", "小数位自动补零(&Z)", 8, 102, 280, true)),
       lblNumberHint(new TDBLabel(this)),
@@ -162,6 +162,8 @@ TfrmOptions::TfrmOptions(TComponent* owner)
     lstType->Items()->Add("数值");
     lstType->Items()->Add("金额");
     lblType->SetFocusControl(lstType);
+    lblType->SetAutoSize(false);
+    lblType->SetWidth(lstType->Width());
 
     lblNumberHint->SetName("lblNumberHint");
     lblNumberHint->SetParent(tsDisplay);

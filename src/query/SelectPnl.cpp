@@ -329,6 +329,7 @@ void TSelectPanel::ShowPanels() {
 }
 
 void TSelectPanel::SetStyle(TSelectStyle style) {
+    if (style == style_) return;
     TSelectStyle newStyle = style;
     bool accept = true;
     if (OnStyleChanging && !IsLoading()) OnStyleChanging(this, style_, newStyle, accept);
