@@ -169,8 +169,11 @@ public:
     TNotifyEvent OnTypeClick;
     TStyleChangingEvent OnStyleChanging;
     TStyleChangeEvent OnStyleChange;
+    // The list view's selection and change events, with the panel as sender.
     TItemSelectEvent OnItemSelect;
     TNotifyEvent OnItemChange;
+    // Asked before the panel adds an item (AddValue) or deletes the selected
+    // one (delete-one); clearing all asks nothing.
     TItemChangingEvent OnItemChanging;
 
     // Focuses the panel and, when the list shows, the list view.
