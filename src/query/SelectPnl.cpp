@@ -549,10 +549,14 @@ TListItem* TSelectPanel::AddValue(const std::string& value, const std::vector<st
     }
     const int before = lvList_->ItemCount();
     TidyList();
-    if (lvList_->ItemCount() == before) return item;
-    // A duplicate went: the new item survives only when it was the first of its run.
-    for (int i = 0; i < lvList_->ItemCount(); ++i)
-        if (lvList_->Items(i) == item) return item;
+    // Sorting moves contents, not items, and keeps the order of equal ones:
+    // a duplicate that went is the new value; otherwise it is the last item
+    // holding it.
+    if (lvList_->ItemCount() < before) return nullptr;
+    for (int i = lvList_->ItemCount() - 1; i >= 0; --i) {
+        TListItem* candidate = lvList_->Items(i);
+        if (candidate->Caption() == value && candidate->SubItems()->ToVector() == more) return candidate;
+    }
     return nullptr;
 }
 

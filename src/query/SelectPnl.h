@@ -143,8 +143,9 @@ public:
     // The list's captions, in the list's order.
     std::vector<std::string> ListValues() const;
     // Appends a value to the list (sub-items in `more`), then sorts and removes
-    // duplicates as the settings say; OnItemChanging may refuse it. The new
-    // item, or nullptr when refused or removed as a duplicate.
+    // duplicates as the settings say; OnItemChanging may refuse it. The item
+    // holding the value afterwards, or nullptr when refused or removed as a
+    // duplicate.
     TListItem* AddValue(const std::string& value, const std::vector<std::string>& more = {});
 
     // ---- children ----

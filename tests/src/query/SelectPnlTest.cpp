@@ -186,13 +186,20 @@ TEST_F(SelectPanelTest, OpenButtonsCollectValuesThroughTheWindowsLookupAndTheLis
     EXPECT_EQ(window->ActiveControl(), p->ListView());
 }
 
-TEST_F(SelectPanelTest, WithCaseKeptOnlyExactDuplicatesGo) {
+TEST_F(SelectPanelTest, WithCaseKeptOnlyExactDuplicatesGoAndAHandlerMayRefuseAValue) {
     auto window = Window();
     TSelectPanel* p = window->SelectPanel1;
     p->SetStyle(TStyle::sp_Discrete);
     p->SetCheckDuplicate(TSelectPanel::TCheckDuplicate::cd_CheckCase);
     for (const char* v : {"b", "B", "b", "a"}) p->AddValue(v);
     EXPECT_EQ(p->ListValues(), (std::vector<std::string>{"a", "B", "b"}));
+    p->OnItemChanging = [](TObject*, TListItem* item, bool& allow) { allow = item->Caption() != "x"; };
+    EXPECT_EQ(p->AddValue("x"), nullptr);
+    EXPECT_EQ(p->AddValue("b"), nullptr) << "a duplicate";
+    TListItem* added = p->AddValue("A0");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Caption(), "A0") << "the item that holds the value once sorted";
+    EXPECT_EQ(p->ListValues(), (std::vector<std::string>{"a", "A0", "B", "b"}));
 }
 
 TEST_F(SelectPanelTest, LeavingThePanelPutsTheRangeInOrder) {
