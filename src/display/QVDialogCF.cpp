@@ -35,7 +35,6 @@ void Refocus(TWinControl* control) {
 }  // namespace
 
 TfrmQVDialog::TfrmQVDialog(TComponent* owner) : TQVForm(&ProgramWindow(owner)) {
-    SetName("frmQVDialog");
     SetBorderStyle(TFormBorderStyle::bsDialog);
     SetClientWidth(394);
     SetClientHeight(322);
