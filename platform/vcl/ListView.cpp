@@ -87,6 +87,7 @@ const TClassInfo& TListView::StaticClass() {
         c.Add(Property("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect));
         c.Add(Property("GridLines", &TListView::GridLines, &TListView::SetGridLines));
         c.Add(Property("Checkboxes", &TListView::Checkboxes, &TListView::SetCheckboxes));
+        c.Add(Property("ShowColumnHeaders", &TListView::ShowColumnHeaders, &TListView::SetShowColumnHeaders));
         c.Add(ObjectProperty("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages));
         c.Add(Property("ItemIndex", &TListView::ItemIndex, &TListView::SetItemIndex));
         c.Add(EventProperty("OnEditing", &TListView::OnEditing));
@@ -150,6 +151,10 @@ void TListView::Notification(TComponent* component, TOperation operation) {
 
 int TListView::RowHeight() const { return std::abs(Font()->Height()) + 4; }
 
+int TListView::HeaderHeight() const {
+    return viewStyle_ == TViewStyle::vsReport && showColumnHeaders_ ? RowHeight() : 0;
+}
+
 TListItem* TListView::Selected() const {
     for (auto& item : items_)
         if (item->selected_) return item.get();
@@ -193,7 +198,7 @@ bool TListView::EditCaption(TListItem* item) {
             }
         };
     }
-    editor_->SetBounds(0, (item->Index() + (viewStyle_ == TViewStyle::vsReport ? 1 : 0)) * RowHeight(),
+    editor_->SetBounds(0, HeaderHeight() + item->Index() * RowHeight(),
                        columns_->Count() > 0 ? columns_->Items(0)->Width() : Width(), RowHeight());
     editor_->SetText(item->Caption());
     editor_->Show();
@@ -235,23 +240,20 @@ void TListView::KeyDown(uint16_t& key, TShiftState) {
 void TListView::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TWinControl::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
-    int row = y / RowHeight();
-    if (viewStyle_ == TViewStyle::vsReport) {
-        if (row == 0) {
-            // The header: a column click.
-            int left = 0;
-            for (int i = 0; i < columns_->Count(); ++i) {
-                const int w = columns_->Items(i)->Width();
-                if (x >= left && x < left + w) {
-                    if (OnColumnClick) OnColumnClick(this, columns_->Items(i));
-                    return;
-                }
-                left += w;
+    if (y < HeaderHeight()) {
+        // The header: a column click.
+        int left = 0;
+        for (int i = 0; i < columns_->Count(); ++i) {
+            const int w = columns_->Items(i)->Width();
+            if (x >= left && x < left + w) {
+                if (OnColumnClick) OnColumnClick(this, columns_->Items(i));
+                return;
             }
-            return;
+            left += w;
         }
-        --row;
+        return;
     }
+    const int row = (y - HeaderHeight()) / RowHeight();
     if (row < 0 || row >= ItemCount()) return;
     if (multiSelect_ && shift.Contains(TShiftStateItem::ssCtrl))
         Items(row)->SetSelected(!Items(row)->Selected());
@@ -263,7 +265,7 @@ void TListView::PaintOn(TCanvas& canvas) {
     canvas.Font()->Assign(Font());
     const int h = RowHeight();
     int y = 0;
-    if (viewStyle_ == TViewStyle::vsReport) {
+    if (HeaderHeight() > 0) {
         int x = 0;
         for (int i = 0; i < columns_->Count(); ++i) {
             const TRect r = Bounds(x, 0, columns_->Items(i)->Width(), h);

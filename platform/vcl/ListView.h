@@ -1,7 +1,8 @@
 #pragma once
 // `TListView`: items with a caption, sub-items and an image, shown as icons, a
 // list or a report with columns. Up/Down and clicks (report rows of RowHeight
-// under a header of the same height) select items; F2 (or EditCaption) opens the
+// under a header of the same height, unless ShowColumnHeaders is off) select
+// items; a click on a header raises OnColumnClick; F2 (or EditCaption) opens the
 // caption editor unless ReadOnly; Enter keeps the edit (OnEdited may change the
 // text) and Escape drops it.
 #include <memory>
@@ -105,9 +106,14 @@ public:
     void SetGridLines(bool v) { gridLines_ = v; }
     bool Checkboxes() const noexcept { return checkboxes_; }
     void SetCheckboxes(bool v) { checkboxes_ = v; }
+    // The report's header row (on by default); without it the rows start at the top.
+    bool ShowColumnHeaders() const noexcept { return showColumnHeaders_; }
+    void SetShowColumnHeaders(bool v) { showColumnHeaders_ = v; Invalidate(); }
     TImageList* SmallImages() const noexcept { return smallImages_; }
     void SetSmallImages(TImageList* images);
     int RowHeight() const;
+    // The height of the header row: RowHeight in the report style with headers shown, else 0.
+    int HeaderHeight() const;
 
     // The first selected item, or nullptr; setting selects only that item.
     TListItem* Selected() const;
@@ -143,6 +149,7 @@ private:
     std::vector<std::unique_ptr<TListItem>> items_;
     TViewStyle viewStyle_ = TViewStyle::vsIcon;
     bool readOnly_ = false, multiSelect_ = false, rowSelect_ = false, gridLines_ = false, checkboxes_ = false;
+    bool showColumnHeaders_ = true;
     TImageList* smallImages_ = nullptr;
     TListItem* editing_ = nullptr;
     TEdit* editor_ = nullptr;

@@ -4,6 +4,16 @@
 #include "platform/vcl/WinControl.h"
 #include "src/controls/Attach.h"
 
+TWinControl* LookupMessageControl(const TWinControl* window, intptr_t lParam) {
+    for (int i = 0; i < window->ControlCount(); ++i) {
+        auto* c = dynamic_cast<TWinControl*>(window->Controls(i));
+        if (!c) continue;
+        if (reinterpret_cast<intptr_t>(static_cast<TControl*>(c)) == lParam) return c;
+        if (TWinControl* inner = LookupMessageControl(c, lParam)) return inner;
+    }
+    return nullptr;
+}
+
 bool RequestLookupF2(TWinControl* control) {
     if (!control) return false;
     if (control->CanFocus()) control->SetFocus();

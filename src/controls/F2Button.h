@@ -23,6 +23,11 @@ constexpr unsigned WM_LOOKUP_F3 = WM_USER + 11;    // 1035
 constexpr unsigned WM_LOOKUP_F4 = WM_USER + 12;    // 1036
 constexpr unsigned WM_LOOKUP_F11 = WM_USER + 13;   // 1037
 
+// The window control inside `window` whose address a lookup message carries
+// in `lParam`, or nullptr. Only addresses are compared, so a control destroyed
+// since the message was posted is never touched.
+TWinControl* LookupMessageControl(const TWinControl* window, intptr_t lParam);
+
 // Focuses `control` when it can take the focus; when it then has the focus,
 // sends WM_LOOKUP_F2 with the control to the window that owns it (its owner
 // when that is a form, else the form it sits on). False when nothing was sent.

@@ -80,18 +80,6 @@ TCustomGrid* GridOf(TControl* control) {
     return nullptr;
 }
 
-// The window control of `root`'s tree whose address is `address`, or nullptr;
-// compares addresses only, so a control destroyed meanwhile is never touched.
-TWinControl* FindWinControl(const TWinControl* root, intptr_t address) {
-    for (int i = 0; i < root->ControlCount(); ++i) {
-        auto* c = dynamic_cast<TWinControl*>(root->Controls(i));
-        if (!c) continue;
-        if (reinterpret_cast<intptr_t>(static_cast<TControl*>(c)) == address) return c;
-        if (TWinControl* inner = FindWinControl(c, address)) return inner;
-    }
-    return nullptr;
-}
-
 // Sets the lookup state for the length of a scope and puts 0 back after it,
 // also when the lookup raises.
 class TLookupStateScope {
@@ -585,7 +573,7 @@ void TfrmRadical::SetBounds(int left, int top, int width, int height) {
 
 void TfrmRadical::WndProc(TMessage& message) {
     if (message.Msg >= WM_LOOKUP_F2 && message.Msg <= WM_LOOKUP_F11) {
-        TWinControl* control = FindWinControl(this, message.LParam);
+        TWinControl* control = LookupMessageControl(this, message.LParam);
         uint16_t key = 0;
         switch (message.Msg) {
             case WM_LOOKUP_F2:

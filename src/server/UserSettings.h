@@ -67,3 +67,14 @@ struct TNumberFieldsSetting {
 bool ReadNumberFieldsSetting(TBrokers& brokers, TNumberFieldsSetting& setting);
 // Replaces the whole group (path "." in the all-programs slot).
 std::string WriteNumberFieldsSetting(TBrokers& brokers, const TNumberFieldsSetting& setting);
+
+// What the user chose in the options dialog, for the window that opened it:
+// the input flags it applies at once and the number display settings.
+struct TUserOptions {
+    bool FocusPageOne = true;
+    bool KeepOnAdd = true;
+    bool ColorManage = false;
+    TNumberFieldsSetting Numbers;
+
+    bool operator==(const TUserOptions&) const = default;
+};

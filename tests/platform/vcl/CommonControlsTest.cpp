@@ -194,6 +194,17 @@ TEST(ListView, SelectsItemsAndEditsCaptions) {
     lv->PaintOn(canvas);
     EXPECT_EQ(canvas.Texts()[0], "Code");
     EXPECT_EQ(canvas.Texts()[3], "name of A01");
+
+    // Without the header row the rows start at the top and no click reaches a column.
+    int columnClicks = 0;
+    lv->OnColumnClick = [&](TObject*, TListColumn*) { ++columnClicks; };
+    lv->SetShowColumnHeaders(false);
+    Click(*lv, 5, 2);
+    EXPECT_EQ(lv->ItemIndex(), 0);
+    EXPECT_EQ(columnClicks, 0);
+    TCanvas headless;
+    lv->PaintOn(headless);
+    EXPECT_EQ(headless.Texts()[0], "A01");
 }
 
 TEST(TreeView, NodesByAbsoluteIndexAndKeyboardWalk) {
