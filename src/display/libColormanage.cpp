@@ -13,6 +13,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/xml/XmlDocument.h"
 #include "src/language/CodeConverter.h"
+#include "src/lib/SqlLiteral.h"
+#include "src/server/Brokers.h"
 
 const char* const kColorXmlError = "颜色管理xml格式错误";
 const char* const kColorFilterError = "颜色筛选出错！！";
@@ -85,6 +87,16 @@ std::string ColumnNameOf(const TField& field) { return field.Name().empty() ? fi
 }  // namespace
 
 // ---- the rules ---------------------------------------------------------------------
+
+std::string LoadColorRuleText(TBrokers& brokers, const std::string& programId) {
+    const Variant rows = brokers.CallCounter(
+        "SimpleSql", Variant::ArrayOf({"SELECT NH003 FROM $$ADMNH WHERE NH001 = " + QuotedStr(UpperCase(programId)),
+                                       "NH003", brokers.DatabaseName, "N"}));
+    if (!rows.IsArray() || rows.DimCount() != 1 || rows.Count() == 0) return {};
+    const Variant& row = rows[rows.LowBound()];
+    if (!row.IsArray() || row.Count() == 0) return {};
+    return row[row.LowBound()].AsString();
+}
 
 const TClassInfo& TColorCondition::StaticClass() {
     static const TClassInfo info("TColorCondition", &TCollectionItem::StaticClass());

@@ -34,6 +34,7 @@
 #include "platform/core/Exception.h"
 #include "platform/vcl/Types.h"
 
+class TBrokers;
 class TBrush;
 class TCanvas;
 class TCodeConverter;
@@ -63,6 +64,12 @@ TColor ColorNumber(const std::string& text);
 TColor ComplementColor(TColor color) noexcept;
 
 // ---- the rules ---------------------------------------------------------------------
+
+// The program's rule document, through the broker's counter ("SimpleSql" with
+// "SELECT NH003 FROM $$ADMNH WHERE NH001 = " and the program id upper-cased and
+// quoted, the field list "NH003", the broker's DatabaseName and "N"); empty when
+// the program has none. The counter's errors reach the caller.
+std::string LoadColorRuleText(TBrokers& brokers, const std::string& programId);
 
 class TColorCondition : public TCollectionItem {
     VELMORA_CLASS(TColorCondition)
