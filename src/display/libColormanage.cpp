@@ -1,12 +1,15 @@
 #include "src/display/libColormanage.h"
 
 #include <charconv>
+#include <unordered_map>
 
 #include "platform/classes/PropertyAccess.h"
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
-#include "platform/db/DataSet.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Font.h"
@@ -60,16 +63,6 @@ void AddSpecStyles(const std::string& spec, TFont& font) {
     if (SpecFlag(spec, "bold")) style.Include(TFontStyle::fsBold);
     if (SpecFlag(spec, "italic")) style.Include(TFontStyle::fsItalic);
     font.SetStyle(style);
-}
-
-// A grid cell: background to the brush, text colour and styles to the font; a
-// text colour that would vanish on its background turns into its complement.
-void ApplyCellSpec(const std::string& spec, TBrush& brush, TFont& font) {
-    std::string value;
-    if (ReadColorSpec(spec, "bkcolor", value)) brush.SetColor(ColorNumber(value));
-    if (ReadColorSpec(spec, "colorx", value)) font.SetColor(ColorNumber(value));
-    AddSpecStyles(spec, font);
-    if (brush.Color() == font.Color()) font.SetColor(ComplementColor(font.Color()));
 }
 
 TFont* FontOf(TComponent* component) { return dynamic_cast<TFont*>(GetObjectProp(component, "Font")); }
@@ -137,13 +130,149 @@ const TClassInfo& TColorComponents::StaticClass() {
     return info;
 }
 
+// The whole-row colours of painted records by their position in the main
+// dataset. Links to the main and the colour dataset forget them all whenever
+// either one changes (opened, closed, reloaded, sorted, edited, posted); moving
+// the cursor changes no record's colours and keeps them.
+struct TColorComponents::TRowMemo {
+    class TWatch : public TDataLink {
+    public:
+        explicit TWatch(bool& valid) : valid_(valid) {}
+
+    protected:
+        void ActiveChanged() override { valid_ = false; }
+        void DataSetChanged() override { valid_ = false; }
+        void DataSetScrolled(int) override {}
+        void EditingChanged() override { valid_ = false; }
+        void LayoutChanged() override { valid_ = false; }
+        void RecordChanged(TField*) override { valid_ = false; }
+
+    private:
+        bool& valid_;
+    };
+
+    static constexpr size_t kMaxRows = 4096;   // a few screens of a long scroll
+    bool Valid = false;
+    const TwwDBGrid* Grid = nullptr;
+    std::string KeyList;
+    std::unordered_map<int, std::vector<TCellSpec>> Rows;
+    std::vector<TCellSpec> Scratch;
+    int LastPosition = -1;
+    const std::vector<TCellSpec>* Last = nullptr;
+    TDataSource MainSource{nullptr}, ColorSource{nullptr};
+    TWatch MainWatch{Valid}, ColorWatch{Valid};
+
+    TRowMemo() {
+        MainWatch.SetDataSource(&MainSource);
+        ColorWatch.SetDataSource(&ColorSource);
+    }
+    // The fields, resolved once after each fresh start: the main record's keys,
+    // the colour rows' keys and the grid's column.
+    bool Resolved = false;
+    std::vector<const TField*> MainKeys, ColorKeys;
+    const TField* GridColumn = nullptr;
+
+    // The grid's colour text for the record at `position` of the main dataset:
+    // the colour row at the same position when its keys match, else the one the
+    // keys locate. False when there is none.
+    bool FindSpec(TDataSet& main, TDataSet& colors, int position, std::string& spec) {
+        if (!Resolved) {
+            Resolved = true;
+            MainKeys.clear();
+            ColorKeys.clear();
+            GridColumn = colors.FindField(Grid->Name());
+            for (const std::string& name : KeyNames(KeyList)) {
+                MainKeys.push_back(main.FindField(name));
+                ColorKeys.push_back(colors.FindField(name));
+            }
+        }
+        if (!GridColumn || MainKeys.empty()) return false;
+        std::vector<std::string> keyValues;
+        keyValues.reserve(MainKeys.size());
+        for (const TField* key : MainKeys) {
+            if (!key) return false;
+            keyValues.push_back(key->AsString());
+        }
+        if (position >= 0 && position < colors.RecordCount()) {
+            colors.SetDisplayPosition(position);
+            const TScopeGuard back([&colors] { colors.SetDisplayPosition(-1); });
+            bool same = true;
+            for (size_t k = 0; k < ColorKeys.size() && same; ++k)
+                same = ColorKeys[k] && ColorKeys[k]->AsString() == keyValues[k];
+            if (same) {
+                spec = GridColumn->AsString();
+                return true;
+            }
+        }
+        return ColorRecordSpec(colors, KeyList, keyValues, -1, Grid->Name(), spec);
+    }
+
+    // Starts afresh when the datasets, the grid or the key list differ, when
+    // something changed, or when it has grown too big.
+    void Check(const TwwDBGrid& grid, TDataSet* main, TDataSet* colors, const std::string& keyList) {
+        if (MainSource.DataSet() != main || ColorSource.DataSet() != colors || Grid != &grid || KeyList != keyList ||
+            Rows.size() > kMaxRows)
+            Valid = false;
+        MainSource.SetDataSet(main);
+        ColorSource.SetDataSet(colors);
+        if (Valid) return;
+        Rows.clear();
+        Last = nullptr;
+        LastPosition = -1;
+        Resolved = false;
+        Grid = &grid;
+        KeyList = keyList;
+        Valid = true;
+    }
+};
+
 TColorComponents::TColorComponents(TComponent* window, const std::string& section, const std::string& ruleText)
-    : TCollectionOf<TColorComponent>(nullptr), window_(window) {
+    : TCollectionOf<TColorComponent>(nullptr), window_(window), memo_(std::make_unique<TRowMemo>()) {
     try {
         Parse(section, ruleText);
     } catch (const EXmlError&) {
         throw EColorManageError(kColorXmlError);
     }
+    for (int i = 0; i < Count() && !hasColumnItems_; ++i) hasColumnItems_ = !Items(i)->columnName_.empty();
+}
+
+TColorComponents::~TColorComponents() = default;
+
+TColorComponents::TCellSpec TColorComponents::TCellSpec::Read(const std::string& spec) {
+    TCellSpec parts;
+    std::string value;
+    try {
+        if (ReadColorSpec(spec, "bkcolor", value)) {
+            parts.Background = ColorNumber(value);
+            parts.HasBackground = true;
+        }
+        if (ReadColorSpec(spec, "colorx", value)) {
+            parts.Text = ColorNumber(value);
+            parts.HasText = true;
+        }
+    } catch (const EConvertError&) {
+        parts.Unreadable = true;
+        return parts;
+    }
+    parts.Bold = SpecFlag(spec, "bold");
+    parts.Italic = SpecFlag(spec, "italic");
+    return parts;
+}
+
+// A grid cell: background to the brush, text colour and styles to the font; a
+// text colour that would vanish on its background turns into its complement.
+bool TColorComponents::TCellSpec::ApplyTo(TBrush& brush, TFont& font) const {
+    if (HasBackground) brush.SetColor(Background);
+    if (HasText) font.SetColor(Text);
+    if (Unreadable) return false;
+    if (Bold || Italic) {
+        TFontStyles style = font.Style();
+        if (Bold) style.Include(TFontStyle::fsBold);
+        if (Italic) style.Include(TFontStyle::fsItalic);
+        font.SetStyle(style);
+    }
+    if (brush.Color() == font.Color()) font.SetColor(ComplementColor(font.Color()));
+    return true;
 }
 
 void TColorComponents::Parse(const std::string& section, const std::string& ruleText) {
@@ -285,25 +414,57 @@ void TColorComponents::ApplyRecord(TDataSet& colorData, TDataSet& mainData, cons
     }
 }
 
+const std::vector<TColorComponents::TCellSpec>& TColorComponents::RowSpecs(TwwDBGrid& grid, TDataSet& colorData,
+                                                                            const std::string& keyList) {
+    TDataSet* main = grid.DataSet();
+    memo_->Check(grid, main, &colorData, keyList);
+    const int position = main ? main->RecNo() - 1 : -1;
+    // While a record is being inserted the rows shift around it: nothing is kept.
+    const bool inserting = main && main->State() == TDataSetState::dsInsert;
+    if (inserting) memo_->Last = nullptr;
+    if (memo_->Last && memo_->LastPosition == position) return *memo_->Last;
+    if (const auto it = memo_->Rows.find(position); !inserting && it != memo_->Rows.end()) {
+        memo_->LastPosition = position;
+        memo_->Last = &it->second;
+        return it->second;
+    }
+    std::vector<TCellSpec> specs;
+    int rules = 0;   // every whole-row rule of the grid reads the grid's column
+    for (int i = 0; i < Count(); ++i) rules += Items(i)->component_ == &grid && Items(i)->columnName_.empty();
+    std::string spec;
+    if (rules > 0 && main && colorData.Active() && memo_->FindSpec(*main, colorData, position, spec) && !spec.empty())
+        specs.assign(static_cast<size_t>(rules), TCellSpec::Read(spec));
+    if (inserting) {
+        memo_->Scratch = std::move(specs);
+        return memo_->Scratch;
+    }
+    std::vector<TCellSpec>& kept = memo_->Rows[position];
+    kept = std::move(specs);
+    memo_->LastPosition = position;
+    memo_->Last = &kept;
+    return kept;
+}
+
 bool TColorComponents::CellColors(TwwDBGrid& grid, const TField& field, TBrush& brush, TFont& font,
-                                  TDataSet& colorData, const std::vector<std::string>& keyValues,
-                                  const std::string& keyList) {
-    const std::string fieldColumn = ColumnNameOf(field);
-    const bool gridColumn = colorData.Active() && colorData.FindField(grid.Name()) != nullptr;
-    const bool columnClaimed = FindByColumn(fieldColumn) != nullptr;
-    const int hint = grid.DataSet() ? grid.DataSet()->RecNo() - 1 : -1;
+                                  TDataSet& colorData, const std::string& keyList) {
     bool ok = true;
+    const std::string column = hasColumnItems_ ? ColumnNameOf(field) : std::string();
+    // Whole-row rules, unless a column rule claims the drawn field.
+    if (!hasColumnItems_ || !FindByColumn(column))
+        for (const TCellSpec& spec : RowSpecs(grid, colorData, keyList)) ok = spec.ApplyTo(brush, font) && ok;
+    if (!hasColumnItems_) return ok;
+    // Column rules (the body grid's): read for each cell.
+    const int position = grid.DataSet() ? grid.DataSet()->RecNo() - 1 : -1;
     for (int i = 0; i < Count(); ++i) {
         const TColorComponent& item = *Items(i);
-        if (item.component_ != &grid) continue;
-        const bool wholeRow = gridColumn && item.columnName_.empty() && !columnClaimed;
-        if (!wholeRow && item.columnName_ != fieldColumn) continue;
+        if (item.component_ != &grid || item.columnName_.empty() || item.columnName_ != column || !grid.DataSet())
+            continue;
         try {
             std::string spec;
-            if (!ColorRecordSpec(colorData, keyList, keyValues, hint, wholeRow ? grid.Name() : fieldColumn, spec) ||
+            if (!ColorRecordSpec(colorData, keyList, KeyValueTexts(*grid.DataSet(), keyList), position, column, spec) ||
                 spec.empty())
                 continue;
-            ApplyCellSpec(spec, brush, font);
+            ok = TCellSpec::Read(spec).ApplyTo(brush, font) && ok;
         } catch (const Exception&) {
             ok = false;
         }

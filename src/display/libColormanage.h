@@ -124,6 +124,7 @@ public:
     // read. Raises EColorManageError (kColorXmlError) when the document cannot be
     // created; a text that is not well-formed yields no rules.
     TColorComponents(TComponent* window, const std::string& section, const std::string& ruleText);
+    ~TColorComponents() override;
 
     TComponent* Window() const noexcept { return window_; }
     // The first item with that component name and column name, or none.
@@ -142,12 +143,17 @@ public:
     // ","). Grids are left to CellColors.
     void ApplyRecord(TDataSet& colorData, TDataSet& mainData, const std::string& keyList);
 
-    // The colours of a data cell of `grid` for the record being painted, whose
-    // key values (texts, in key order) are given; called after the window has set
-    // the font to black and normal. False when an item could not be read (that
-    // item is skipped, the others still apply).
+    // The colours of a data cell of `grid` for the record being painted (the one
+    // the grid's dataset reads now, its key fields `keyList`); called after the
+    // window has set the font to black and normal. False when an item could not
+    // be read (that item is skipped, the others still apply).
+    //
+    // A whole-row rule gives every cell of a record the same colours, so they are
+    // worked out once per painted record and kept until either dataset changes
+    // (opened, closed, moved, edited, reloaded): painting with rules costs little
+    // more than painting without.
     bool CellColors(TwwDBGrid& grid, const TField& field, TBrush& brush, TFont& font, TDataSet& colorData,
-                    const std::vector<std::string>& keyValues, const std::string& keyList);
+                    const std::string& keyList);
 
     // The caption ("msg") of the first condition of grid's whole-row rule that
     // holds for the record with these key values; empty when none.
@@ -161,10 +167,24 @@ public:
                                 const std::vector<std::string>& keyValues, int hint, const std::string& column,
                                 std::string& spec);
 
+    // A colour specification read into its parts (ApplyTo: the grid-cell steps).
+    struct TCellSpec {
+        bool HasBackground = false, HasText = false, Bold = false, Italic = false;
+        TColor Background = clNone, Text = clNone;
+        bool Unreadable = false;   // the parts after the unreadable number are not read
+        static TCellSpec Read(const std::string& spec);
+        bool ApplyTo(TBrush& brush, TFont& font) const;
+    };
+
 private:
+    struct TRowMemo;
     void Parse(const std::string& section, const std::string& ruleText);
     bool IsGridItem(const TColorComponent& item) const;
+    // The whole-row rules' specifications of the record being painted.
+    const std::vector<TCellSpec>& RowSpecs(TwwDBGrid& grid, TDataSet& colorData, const std::string& keyList);
     TComponent* window_;
+    bool hasColumnItems_ = false;
+    std::unique_ptr<TRowMemo> memo_;
 };
 
 // The texts of the key fields (names separated by ",") of the record `data` reads

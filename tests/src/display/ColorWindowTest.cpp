@@ -47,7 +47,7 @@ protected:
             font->SetColor(clBlack);
             font->SetStyle({});
             if (rules && cdsMainColor->Active())
-                rules->CellColors(*gdHead, *field, *brush, *font, *cdsMainColor, KeyValueTexts(*cdsMain, kKeys), kKeys);
+                rules->CellColors(*gdHead, *field, *brush, *font, *cdsMainColor, kKeys);
         };
         Load("");
         window->Show();

@@ -172,6 +172,7 @@ TEST(ColorRulesTest, SpecificationTextsPaintCells) {
         {"bold=N;", clWhite, clBlack, {}, true},
         {"", clWhite, clBlack, {}, true},
         {"bkcolor=yellow;", clWhite, clBlack, {}, false},
+        {"bkcolor=255;colorx=blue;bold=Y;", 255, clBlack, {}, false},
     };
     TRulePage page;
     TColorComponents rules(page.form.get(), "head", Rules("<component name=\"gdHead\" enable=\"Y\"/>"));
@@ -181,23 +182,28 @@ TEST(ColorRulesTest, SpecificationTextsPaintCells) {
         TBrush brush;
         TFont font;
         font.SetColor(clBlack);
-        EXPECT_EQ(c.ok, rules.CellColors(*page.grid, *page.main->FieldByName("MB019"), brush, font, *page.colors,
-                                          {"K5", "K501"}, kKeys));
+        EXPECT_EQ(c.ok, rules.CellColors(*page.grid, *page.main->FieldByName("MB019"), brush, font, *page.colors, kKeys));
         EXPECT_EQ(c.brush, brush.Color());
         EXPECT_EQ(c.font, font.Color());
         EXPECT_EQ(c.style, font.Style());
     }
-    // A key with an apostrophe finds its colour row as it is; an unknown key none.
+    // A key with an apostrophe finds its colour row as it is; a record without a
+    // colour row keeps its colours.
     page.SetColors("K'02", "bkcolor=255;");
-    TBrush brush;
-    TFont font;
-    EXPECT_TRUE(rules.CellColors(*page.grid, *page.main->FieldByName("MB019"), brush, font, *page.colors,
-                                 {"K5", "K'02"}, kKeys));
-    EXPECT_EQ(255, brush.Color());
-    TBrush other;
-    EXPECT_TRUE(rules.CellColors(*page.grid, *page.main->FieldByName("MB019"), other, font, *page.colors,
-                                 {"K5", "K999"}, kKeys));
-    EXPECT_EQ(clWhite, other.Color());
+    page.SetColors("K501", "");
+    page.AddMain("K5", "K999");
+    const struct {
+        const char* key;
+        TColor brush;
+    } records[] = {{"K'02", 255}, {"K999", clWhite}, {"K501", clWhite}};
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.key);
+        ASSERT_TRUE(page.main->Locate("MB002", r.key));
+        TBrush brush;
+        TFont font;
+        EXPECT_TRUE(rules.CellColors(*page.grid, *page.main->FieldByName("MB019"), brush, font, *page.colors, kKeys));
+        EXPECT_EQ(r.brush, brush.Color());
+    }
 }
 
 TEST(ColorRulesTest, CurrentRecordColoursOtherControls) {
