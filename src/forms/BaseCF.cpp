@@ -244,9 +244,9 @@ void TfrmBase::DefineWindow() {
             def.Button->SetStyle(TToolButtonStyle::tbsSeparator);
             continue;
         }
+        if (def.Item) def.Button->SetMenuItem(def.Item);
         def.Button->SetHint(def.Hint);
         def.Button->SetImageIndex(def.Image);
-        if (def.Item) def.Button->SetMenuItem(def.Item);
     }
     btnPrint->OnClick = [this](TObject*) { PrintRecord(); };
     btnAdd->SetEnabled(false);
@@ -542,6 +542,7 @@ bool TfrmBase::AddRecord(bool) {
     OpenMain(dm->cdsMain, "1=2", dm->KeyFields());
     SetEditState(2);
     dm->cdsMain->Append();
+    ApplyCommandFlags();   // the dataset inserts now
     return true;
 }
 
@@ -551,6 +552,7 @@ bool TfrmBase::EditRecord() {
     dm->RefreshToday();
     SetEditState(1);
     dm->cdsMain->Edit();
+    ApplyCommandFlags();   // the dataset edits now
     return true;
 }
 
@@ -588,7 +590,7 @@ bool TfrmBase::CancelRecord(bool ask) {
     TdmBase* dm = BaseData();
     if (!dm) return true;
     TClientDataSet* main = dm->cdsMain;
-    const bool unsaved = main->Active() && (main->ChangeCount() > 0 || main->Modified());
+    const bool unsaved = main->Active() && (main->ChangeCount() > 0 || main->Modified() || ControlsModified(main));
     bool confirmed = true;
     if (unsaved && ask) {
         if (editState_ == 2)
@@ -608,6 +610,17 @@ bool TfrmBase::CancelRecord(bool ask) {
         }
     }
     return confirmed;
+}
+
+bool TfrmBase::ControlsModified(const TDataSet* dataSet) const {
+    if (!DataModule) return false;
+    for (int i = 0; i < DataModule->ComponentCount(); ++i) {
+        auto* source = dynamic_cast<TDataSource*>(DataModule->Components(i));
+        if (!source || source->DataSet() != dataSet) continue;
+        for (TDataLink* link : source->Links())
+            if (auto* fieldLink = dynamic_cast<TFieldDataLink*>(link); fieldLink && fieldLink->IsModified()) return true;
+    }
+    return false;
 }
 
 bool TfrmBase::CloseWindow() {

@@ -279,6 +279,8 @@ private:
     TwwDBGrid* FocusedGrid() const;
     // True when cdsMain is open, browsing, not empty and may be changed.
     bool MainChangeable() const;
+    // True when a control bound to the dataset holds typed text not yet in its field.
+    bool ControlsModified(const TDataSet* dataSet) const;
 
     std::string requiredFields_;
     std::unique_ptr<TMT_Doc> userSettings_;
