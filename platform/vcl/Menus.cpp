@@ -244,9 +244,6 @@ TMenu::~TMenu() {   // the root item is owned and freed with its sub-items
 TMenu* TMenu::OpenMenu() noexcept { return openMenu; }
 
 void TMenu::DropDown(TMenuItem* item) {
-    // An item that opens tells its handler first, so that it can set up its
-    // sub-items (enable them, tick them) before they show.
-    if (item && item != items_ && item->OnClick) item->OnClick(item);
     if (openMenu && openMenu != this) openMenu->CloseUp();
     openMenu = this;
     openItem_ = item;

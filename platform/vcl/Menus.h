@@ -131,8 +131,6 @@ public:
     int Selected() const noexcept { return selected_; }
     // Shows the sub-items of `item` (an item of this menu, or Items() itself) with
     // the first selectable one selected; another open menu closes first.
-    // An item with an OnClick handler (not Items()) has it run first, as the
-    // opening of a menu tells its item.
     void DropDown(TMenuItem* item);
     void CloseUp();
     // A key while this menu is open (see above); always consumed.

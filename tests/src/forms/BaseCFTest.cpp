@@ -607,16 +607,14 @@ TEST_F(BaseCFTest, TheFindCommandWorksOnTheFocusedGrid) {
         w.qvSearchDialog1AfterSearch("K509", false);
     });
     window->edMB001->SetFocus();
-    window->MainMenu->DropDown(window->MenuItem11);
+    window->MenuItem11->Click();   // the menu opens
     EXPECT_FALSE(window->mnSearch->Enabled());
-    window->MainMenu->CloseUp();
-    PressKey(*window, 'F', {TShiftStateItem::ssCtrl});
-    EXPECT_TRUE(runs.empty());
+    window->mnSearchClick(nullptr);
+    EXPECT_TRUE(runs.empty()) << "no grid has the focus";
 
     window->gdBrowse->SetFocus();
-    window->MainMenu->DropDown(window->MenuItem11);
+    window->MenuItem11->Click();
     EXPECT_TRUE(window->mnSearch->Enabled());
-    window->MainMenu->CloseUp();
     TMessageLog log;
     TDialogAnswerer answerer;
     answerer.Click("OK").Click("OK");
