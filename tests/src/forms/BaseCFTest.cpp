@@ -11,6 +11,7 @@
 #include "platform/core/Automation.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/ToolBar.h"
@@ -593,6 +594,62 @@ TEST_F(BaseCFTest, UserSettingFlagsReadTheStoreWithTheirDefaults) {
     EXPECT_FALSE(window->GetUserSettingFlag("NoSuchGroup", "IsKeepOnAdd", false));
     auto next = Open();
     EXPECT_FALSE(next->KeepOnAdd);
+}
+
+// ---- lookups and documents ----
+
+TEST_F(BaseCFTest, LookupsOnReadOnlyControlsAreSwallowed) {
+    auto window = Open();
+    PressKey(*window, VK_F7);
+    window->edMB001->SetFocus();
+    PressKey(*window, VK_F2);
+    window->edMB002->SetReadOnly(true);
+    window->edMB002->SetFocus();
+    PressKey(*window, VK_F2);
+    EXPECT_EQ(window->LookupKeys, (std::vector<uint16_t>{VK_F2, 0}));
+}
+
+TEST_F(BaseCFTest, F11PutsAPickedCharacterIntoAListedField) {
+    auto window = Open();
+    window->DocumentField = "cdsMain:MB003";
+    PressKey(*window, VK_F7);
+    window->pcHead->SetActivePage(window->tsSecond);
+    window->edMB003->SetFocus();
+    std::string offered;
+    TDialogAnswerer answerer;
+    answerer.Then([&offered](TCustomForm& picker) {
+        auto& pick = dynamic_cast<IPickWindow&>(picker);
+        offered = pick.ListedRows().at(0).at(0);
+        pick.PickCell(0, 0);
+    });
+    PressKey(*window, VK_F11);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(window->Main()->FieldByName("MB003")->AsString(), offered);
+
+    // A field the list does not name opens nothing.
+    window->pcHead->SetActivePage(window->tsFirst);
+    window->edMB002->SetFocus();
+    TDialogAnswerer none;
+    PressKey(*window, VK_F11);
+    EXPECT_TRUE(none.Shown().empty());
+}
+
+TEST_F(BaseCFTest, F10OpensTheDocumentOfTheDocumentField) {
+    std::vector<std::string> opened;
+    SetDocumentOpener([&opened](const std::string& path) { opened.push_back(path); });
+    auto window = Open();
+    window->DocumentField = "cdsMain:MB003";
+    window->ApplyCommandFlags();
+    EXPECT_TRUE(window->miViewItem->Visible());
+    PressKey(*window, VK_F10);
+    EXPECT_TRUE(opened.empty()) << "9101 names no document";
+    PressKey(*window, VK_F7);
+    window->Main()->FieldByName("MB003")->SetAsString("A001");
+    PressKey(*window, VK_F10);
+    SetDocumentOpener({});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].ends_with("A001说明.txt")) << opened[0];
+    EXPECT_NE(ReadBytes(opened[0]).find("1200x600"), std::string::npos);
 }
 
 // ---- find dialog ----

@@ -5,6 +5,8 @@
 // gdBrowse sits below. It saves the way a single-table window does: post
 // (the required-field check and audit stamp run), the data module's SaveData,
 // back to browse on success, SaveFailed otherwise.
+#include <vector>
+
 #include "platform/db/ClientDataSet.h"
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBGrid.h"
@@ -83,6 +85,13 @@ public:
         else
             SaveFailed = true;
         return saved;
+    }
+
+    // The key each F2 lookup leaves after this class's step (0: swallowed).
+    std::vector<uint16_t> LookupKeys;
+    void LookupF2(uint16_t& key, TWinControl* control) override {
+        TfrmBase::LookupF2(key, control);
+        LookupKeys.push_back(key);
     }
 
     TPageControl* pcHead = new TPageControl(this);
