@@ -138,6 +138,7 @@ TEST_F(BaseCFTest, TheWindowCarriesItsToolBarMenuAndStatusBar) {
     EXPECT_EQ(Panel(*window, 2), "单据笔数");
     EXPECT_EQ(Panel(*window, 3), "1/3");
     EXPECT_EQ(Panel(*window, 4), "127.0.0.1 - 211");
+    EXPECT_EQ(window->edMB001->Hint(), " ") << "controls without a hint get a blank one";
     EXPECT_EQ(window->SearchDialog.Caption, "快速定位");
     EXPECT_FALSE(window->SearchDialog.ShowMessages);
 }
@@ -246,6 +247,34 @@ TEST_F(BaseCFTest, OwnerRightsFollowTheCreatorAndItsGroup) {
         EXPECT_EQ(window->btnDelete->Enabled(), c.Delete);
         EXPECT_EQ(window->btnPrint->Enabled(), c.Print);
         EXPECT_EQ(Panel(*window, 3), std::to_string(window->Main()->RecNo()) + "/3");
+    }
+}
+
+TEST_F(BaseCFTest, GuardedControlListsFollowTheirRights) {
+    struct TCase {
+        const char* Name;
+        const char* Power;   // position 7 of item 3: the first guarded group
+        bool Visible, ReadOnly, Bound, Enabled;
+    };
+    const TCase cases[] = {
+        {"full rights (Y)", "TOVI58,Y,N,-YYYYYYYYYYY,YYYYYYY,YYYYYYY", true, false, true, true},
+        {"read-only (R)", "TOVI58,Y,N,-YYYYYRYYYYY,YYYYYYY,YYYYYYY", true, true, true, true},
+        {"none (N)", "TOVI58,Y,N,-YYYYYNYYYYY,YYYYYYY,YYYYYYY", false, false, false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto window = Open();
+        window->GuardedControls[0] = "cdsmain:mb003";
+        window->ParseRights(c.Power, "'ADMIN'", "");
+        window->ApplyRights();
+        TField* field = window->Main()->FieldByName("MB003");
+        EXPECT_EQ(field->Visible(), c.Visible);
+        EXPECT_EQ(field->ReadOnly(), c.ReadOnly);
+        EXPECT_EQ(window->edMB003->ReadOnly(), c.ReadOnly);
+        EXPECT_EQ(window->edMB003->TabStop(), !c.ReadOnly);
+        EXPECT_EQ(window->edMB003->DataField() == "MB003", c.Bound);
+        EXPECT_EQ(window->edMB003->Enabled(), c.Enabled);
+        EXPECT_TRUE(window->edMB002->Enabled()) << "controls of other fields stay";
     }
 }
 
