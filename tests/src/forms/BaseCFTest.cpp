@@ -8,18 +8,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/core/Automation.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/ToolBar.h"
-#include "services/workcenter/ServerLink.h"
-#include "services/workcenter/WorkCenterServices.h"
 #include "src/server/UserSettings.h"
 #include "tests/src/forms/RecordWindows.h"
-#include "tests/support/TempDir.h"
+#include "tests/src/forms/SessionTest.h"
 #include "tests/support/vcl/DialogAnswerer.h"
 #include "tests/support/vcl/TestForm.h"
 #include "tests/support/vcl/UserInput.h"
@@ -43,41 +40,14 @@ private:
     TBrokers::TMessageObserver previous_;
 };
 
-class BaseCFTest : public ::testing::Test {
+class BaseCFTest : public SessionTest {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv data{"VELMORA_DATA_DIR", dir.File("data").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
-    ScopedEnv lcAll{"LC_ALL", "zh_CN.UTF-8"};
-    ScopedEnv user{"VELMORA_USER", nullptr};
-    ScopedEnv company{"VELMORA_COMPANY", nullptr};
-    ScopedEnv database{"VELMORA_DATABASE", nullptr};
+    void SetUp() override { StartSession(); }
 
-    void SetUp() override {
-        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteClientIni("936");
-        RegisterWorkCenterServices({});
-        WorkCenterLink().SetLogin({});
-    }
-
-    void WriteClientIni(const std::string& uiCodePage) {
-        WriteBytes(dir.File("client/VelmoraC.ini"),
-                   "[CodePage]\nUICodePage=" + uiCodePage +
-                       "\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n"
-                       "[Client Components]\nGridViewDataPath=" + dir.File("views") + "\n");
-    }
-
-    // A hosted window opened as the controller opens it, logged in as DS of
-    // DEMO, shown, browsing the three demonstration records.
+    // A hosted window, shown, browsing the three demonstration records.
     TFormPtr<TfrmRecords> Open() {
         auto window = MakeForm<TfrmRecords>("frmTOVI58");
-        Variant workCenter = CreateOleObject("KestrinWorkCenter.Manager");
-        workCenter.Set("UserID", Variant("DS"));
-        workCenter.Set("CompanyID", Variant("DEMO"));
-        workCenter.Set("DatabaseName", Variant("DEMO"));
-        window->Brokers()->WorkCenter = workCenter;
-        EXPECT_TRUE(window->OpenProgram(Variant::ArrayOf({"DS", "DEMO", "DEMO", 0, "ctx"})));
+        EXPECT_TRUE(OpenHosted(*window, Variant::ArrayOf({"DS", "DEMO", "DEMO", 0, "ctx"})));
         window->Show();
         return window;
     }

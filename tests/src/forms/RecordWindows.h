@@ -1,8 +1,8 @@
 #pragma once
-// A record-maintenance window for the tests: `TfrmRecords` over a data module
-// of the main table (provider "pvdMain"). Its head is a page control with two
-// pages: edMB001 and edMB002 on tsFirst, edMB003 on tsSecond; the browse grid
-// gdBrowse sits below. It saves the way a single-table window does: post
+// A record-maintenance window for the tests: `TfrmRecords` over the program
+// data module of the main table (`TdmProgram`, provider "pvdMain"). Its head
+// is a page control with two pages: edMB001 and edMB002 on tsFirst, edMB003
+// on tsSecond; the browse grid gdBrowse sits below. It saves the way a single-table window does: post
 // (the required-field check and audit stamp run), the data module's SaveData,
 // back to browse on success, SaveFailed otherwise.
 #include <vector>
@@ -11,23 +11,8 @@
 #include "platform/vcl/DBEdit.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/PageControl.h"
-#include "src/data/BaseCD.h"
 #include "src/forms/BaseCF.h"
-
-class TdmRecords : public TdmBase {
-    VELMORA_CLASS(TdmRecords)
-public:
-    explicit TdmRecords(TComponent* owner) : TdmBase(owner) {
-        SetName("dmRecords");
-        cdsMain->SetProviderName("pvdMain");
-    }
-};
-
-inline const TClassInfo& TdmRecords::StaticClass() {
-    static const TClassInfo info("TdmRecords", &TdmBase::StaticClass(),
-                                 [](TComponent* owner) -> TComponent* { return NewDataModule<TdmRecords>(owner); });
-    return info;
-}
+#include "tests/src/forms/ProgramWindows.h"
 
 class TfrmRecords : public TfrmBase {
     VELMORA_CLASS(TfrmRecords)
@@ -62,7 +47,7 @@ public:
         OnCreate = [this](TObject* sender) { FormCreate(sender); };
     }
 
-    const TClassInfo& DataModuleClass() const override { return TdmRecords::StaticClass(); }
+    const TClassInfo& DataModuleClass() const override { return TdmProgram::StaticClass(); }
     void FormCreate(TObject* sender) {
         DataModule = dynamic_cast<TDataModule*>(DataModuleClass().Create(this));
         for (TDBEdit* edit : {edMB001, edMB002, edMB003}) edit->SetDataSource(Data()->dsMain);
