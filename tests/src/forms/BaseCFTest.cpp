@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/db/Field.h"
+#include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
@@ -651,6 +652,38 @@ TEST_F(BaseCFTest, F10OpensTheDocumentOfTheDocumentField) {
     EXPECT_NE(ReadBytes(opened[0]).find("1200x600"), std::string::npos);
 }
 
+TEST_F(BaseCFTest, LeavingABlankDateComboClearsItsDateField) {
+    struct TCase {
+        const char* Name;
+        const char* Text;
+        bool DateMask;
+        bool Cleared;
+    };
+    const TCase cases[] = {
+        {"blank date", "    /  /  ", true, true},
+        {"typed date", "2024/01/05", true, false},
+        {"blank, but not a date field", "    /  /  ", false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto window = Open();
+        ASSERT_TRUE(window->Main()->Locate("MB002", Variant("K502")));
+        PressKey(*window, VK_F7);
+        TField* field = window->Main()->FieldByName("MB006");
+        std::string mask;
+        window->Data()->DateFieldEditMask(mask);
+        if (c.DateMask) field->SetEditMask(mask);
+        auto* combo = new TwwDBComboDlg(window.get());
+        combo->SetParent(window->tsFirst);
+        combo->SetDataSource(window->Data()->dsMain);
+        combo->SetDataField("MB006");
+        combo->SetText(c.Text);
+        window->DateFieldDBComboDlgExit(combo);
+        EXPECT_EQ(field->IsNull(), c.Cleared);
+        window->CancelRecord(false);
+    }
+}
+
 // ---- find dialog ----
 
 TEST_F(BaseCFTest, TheFindCommandWorksOnTheFocusedGrid) {
@@ -681,6 +714,17 @@ TEST_F(BaseCFTest, TheFindCommandWorksOnTheFocusedGrid) {
     ASSERT_EQ(answerer.Shown().size(), 2u);
     EXPECT_NE(answerer.Shown()[0].Text.find("查找的值不可为空。"), std::string::npos);
     EXPECT_NE(answerer.Shown()[1].Text.find("\"K509\"没有找到"), std::string::npos) << answerer.Shown()[1].Text;
+}
+
+TEST_F(BaseCFTest, TheFindDialogStartsAtTheGridsFieldAndSelectsTheChosenOne) {
+    auto window = Open();
+    window->ToolBar1->Font()->SetName("Noto Sans CJK SC");
+    window->gdBrowse->SetSelectedField(window->Main()->FieldByName("MB003"));
+    auto dialog = MakeForm<TForm>("frmSearchDlg");
+    EXPECT_EQ(window->qvSearchDialog1InitDialog(dialog.get(), window->gdBrowse), "MB003");
+    EXPECT_EQ(dialog->Font()->Name(), "Noto Sans CJK SC");
+    window->qvSearchDialog1SelectField(window->gdBrowse, "MB019");
+    EXPECT_EQ(window->gdBrowse->SelectedField(), window->Main()->FieldByName("MB019"));
 }
 
 }  // namespace
