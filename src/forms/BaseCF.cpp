@@ -11,6 +11,7 @@
 #include "platform/db/DataLink.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/vcl/ComboBox.h"
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/ImageList.h"
@@ -28,6 +29,7 @@
 #include "src/lib/LibSys.h"
 #include "src/lib/SqlLiteral.h"
 #include "src/query/QvQBE.h"
+#include "src/query/QvSearch.h"
 #include "src/server/MT_Doc.h"
 #include "src/server/UserSettings.h"
 
@@ -40,7 +42,7 @@ const TClassInfo& TfrmBase::StaticClass() {
 namespace {
 
 TSearchDialogRun& SearchDialogRun() {
-    static TSearchDialogRun run;
+    static TSearchDialogRun run = RunFindDialog;
     return run;
 }
 
@@ -113,6 +115,41 @@ std::string FormatOne(const std::string& format, const std::string& value) {
 }  // namespace
 
 void SetSearchDialog(TSearchDialogRun run) { SearchDialogRun() = std::move(run); }
+
+void RunFindDialog(TfrmBase& window, TwwDBGrid* grid) {
+    auto* dialog = dynamic_cast<TqvSearchDialog*>(window.FindComponent("qvSearchDialog1"));
+    if (!dialog) {
+        dialog = new TqvSearchDialog(&window);
+        dialog->SetName("qvSearchDialog1");
+        auto* intl = new TQvUserIntl(&window);
+        intl->SetName("QvUserIntl1");
+        SetupRecordWindowSearch(*dialog, *intl);
+    }
+    const TSearchDialogSettings& s = window.SearchDialog;
+    dialog->SetCaption(s.Caption);
+    dialog->SetCaseSensitive(s.CaseSensitive);
+    dialog->SetDirection(s.Forward ? TSearchDirection::sdForward : TSearchDirection::sdBackward);
+    dialog->SetOrigin(s.FromCursor ? TSearchOrigin::soFromCursor : TSearchOrigin::soFromBeginning);
+    dialog->SetSortFields(s.SortByFieldName ? TSearchSortFields::sfSortByFieldName : TSearchSortFields::sfSortByFieldNo);
+    dialog->SetShowMessages(s.ShowMessages);
+    dialog->Messages()->SetSearchedTextBlank(s.SearchedTextBlank);
+    dialog->Messages()->SetSearchedTextNotFound(s.SearchedTextNotFound);
+    dialog->SetSearchGrid(grid);
+    dialog->OnInitDialog = [&window, grid](TqvSearchDialog*, TfrmSearchDlg* form) {
+        form->SelectField(window.qvSearchDialog1InitDialog(form, grid));
+    };
+    dialog->OnSelectField = [&window, grid](TqvSearchDialog*, TfrmSearchDlg*, const std::string& fieldName,
+                                            const std::string&) { window.qvSearchDialog1SelectField(grid, fieldName); };
+    // A refused text ends the Next action silently: the window has said why.
+    dialog->BeforeSearch = [&window](TqvSearchDialog*, TfrmSearchDlg* form) {
+        if (!window.qvSearchDialog1BeforeSearch(form->cbbText->Text())) throw EAbort("");
+    };
+    dialog->AfterSearch = [&window](TqvSearchDialog*, TfrmSearchDlg* form, bool& found) {
+        window.qvSearchDialog1AfterSearch(form->cbbText->Text(), found);
+    };
+    dialog->Execute();
+}
+
 
 void SetDocumentOpener(std::function<void(const std::string& path)> open) {
     DocumentOpener() = open ? std::move(open) : OpenWithDesktop;

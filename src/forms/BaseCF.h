@@ -23,7 +23,8 @@
 //              (miToolBar Ctrl+S ticked, miManager Ctrl+M, mnSearch Ctrl+F),
 //              MenuItem16 "退出(&X)" (miExit)
 //   qvSearchDialog1  the find dialog's settings (SearchDialog); the dialog
-//              itself is installed through SetSearchDialog.
+//              (src/query/QvSearch.h) is made on the first find, with its
+//              texts QvUserIntl1; SetSearchDialog can put another in its place.
 //
 // The data module (a TdmBase, created by the subclass) asks the window through
 // IDataModuleWindow: CheckRequired before every post of a dataset,
@@ -70,8 +71,14 @@ class TfrmBase;
 // SearchDialog settings, calling back the window's qvSearchDialog1 handlers
 // (InitDialog, SelectField, BeforeSearch, AfterSearch) as the dialog does.
 using TSearchDialogRun = std::function<void(TfrmBase& window, TwwDBGrid* grid)>;
-// Installs the find dialog; without one mnSearch does nothing.
+// Installs the find dialog (RunFindDialog by default); with an empty one
+// mnSearch does nothing.
 void SetSearchDialog(TSearchDialogRun run);
+// The record window's own find dialog: its component qvSearchDialog1 (made on
+// first use, so that the last search text stays with the window) with the texts
+// QvUserIntl1, configured from the window's SearchDialog settings and calling
+// the window's qvSearchDialog1 handlers.
+void RunFindDialog(TfrmBase& window, TwwDBGrid* grid);
 
 // Opens a file with the desktop's "open" action; ViewDocument uses it. The
 // default is the desktop's own; tests install a recorder.
