@@ -3,7 +3,10 @@
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/CheckBox.h"
+#include "platform/vcl/DBGrid.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
+#include "src/server/Brokers.h"
 
 const TClassInfo& TColorQBEForm::StaticClass() {
     static const TClassInfo info("TColorQBEForm", &TQVForm::StaticClass());
@@ -121,4 +124,78 @@ void TColorQBEForm::chkColorManageClick(TObject*) {
 void TColorQBEForm::BBOKClick(TObject*) {
     for (size_t i = 0; i < boxes_.size() && static_cast<int>(i) < conditions_->Count(); ++i)
         conditions_->Items(static_cast<int>(i))->Selected = boxes_[i]->Checked();
+}
+
+// ---- TColorManagement ----------------------------------------------------------------
+
+const TClassInfo& TColorManagement::StaticClass() {
+    static const TClassInfo info("TColorManagement", &TComponent::StaticClass());
+    return info;
+}
+
+TColorManagement::TColorManagement(TComponent* window, TEnvironment environment)
+    : TComponent(window), env_(std::move(environment)) {
+    SetName("ColorRules");
+}
+
+TColorManagement::~TColorManagement() = default;
+
+TwwDBGrid* TColorManagement::HeadGrid() const {
+    return Owner() ? dynamic_cast<TwwDBGrid*>(Owner()->FindComponent("gdHead")) : nullptr;
+}
+
+TColorConditions* TColorManagement::HeadConditions() const {
+    const TColorComponent* head = rules_ ? rules_->Find("gdHead", "") : nullptr;
+    return head ? head->Conditions() : nullptr;
+}
+
+bool TColorManagement::Load(TPopupMenu& menu) {
+    rules_ = std::make_unique<TColorComponents>(Owner(), "head", LoadColorRuleText(*env_.Brokers, env_.ProgramId));
+    TColorConditions* conditions = HeadConditions();
+    if (conditions) {
+        BuildColorConditionMenu(menu, *conditions, env_.Converter, [this](int index) {
+            SelectColorConditionAlone(*HeadConditions(), index);
+            Filter();
+        });
+        if (!dialog_) dialog_ = NewForm<TColorQBEForm>(Owner(), *conditions, true);
+    } else {
+        menu.Items()->Clear();
+    }
+    rules_->SaveColors();
+    return dialog_ != nullptr;
+}
+
+bool TColorManagement::RunDialog() {
+    TColorConditions* conditions = HeadConditions();
+    if (!dialog_ || !conditions) return true;
+    if (dialog_->Execute(true, *conditions)) Filter();
+    return dialog_->ColorManageState();
+}
+
+void TColorManagement::Filter() {
+    const TColorConditions* conditions = HeadConditions();
+    if (!conditions || !env_.Reload) return;
+    TBrokers* brokers = env_.Brokers;
+    RunColorFilter(*conditions, env_.LastWhere ? env_.LastWhere() : std::string(), brokers->DatabaseName, env_.Reload,
+                   [brokers] { brokers->ShowMessageByCode("E", "000032", {Variant(kColorFilterError)}); });
+}
+
+bool TColorManagement::CellColors(const TField& field, TFont& font, TBrush& brush) {
+    TwwDBGrid* grid = HeadGrid();
+    if (!rules_ || !grid || !env_.ColorData) return true;
+    return rules_->CellColors(*grid, field, brush, font, *env_.ColorData, env_.KeyList);
+}
+
+std::string TColorManagement::HintAt(int x, int y) {
+    TwwDBGrid* grid = HeadGrid();
+    if (!rules_ || !grid || !env_.ColorData) return {};
+    return ColorHintAt(*rules_, *grid, *env_.ColorData, env_.KeyList, x, y);
+}
+
+void TColorManagement::ApplyRecord() {
+    if (rules_ && env_.ColorData && env_.MainData) rules_->ApplyRecord(*env_.ColorData, *env_.MainData, env_.KeyList);
+}
+
+void TColorManagement::Reset() {
+    if (rules_) rules_->RestoreColors();
 }

@@ -182,6 +182,40 @@ TEST_F(ColorWindowTest, ColourFilterReloadsWithTheMatchingRows) {
     EXPECT_EQ((std::vector<std::string>{"K501", "K502", "K503"}), Loaded());
 }
 
+// The same through the window's colour commands (what the single-table window calls).
+TEST_F(ColorWindowTest, TheWindowsColourCommands) {
+    auto* colors = new TColorManagement(
+        window.get(), {brokers, "TOVI58", nullptr, cdsMain, cdsMainColor, kKeys,
+                       [this](const std::string& where) { Load(where); }, [] { return std::string(); }});
+    auto* menu = new TPopupMenu(window.get());
+    ASSERT_TRUE(colors->Load(*menu)) << "the head grid has a rule: a filter dialog";
+    ASSERT_EQ(2, menu->Items()->Count());
+    gdHead->OnCalcCellColors = [&](TObject*, TField* field, TGridDrawState, bool, TFont* font, TBrush* brush) {
+        font->SetColor(clBlack);
+        colors->CellColors(*field, *font, *brush);
+    };
+    EXPECT_EQ(65535, Painted("K502").Brush);
+    EXPECT_EQ("汇总生成", colors->HintAt(CellCentre(1).X, CellCentre(1).Y));
+
+    menu->Items()->Items(0)->Click();
+    EXPECT_EQ(std::vector<std::string>{"K502"}, Loaded());
+
+    TDialogAnswerer answer;
+    answer.Then([&](TCustomForm&) { Click(*colors->Dialog()->ConditionBox(1)); }).Click("BBOK");
+    EXPECT_TRUE(colors->RunDialog());
+    EXPECT_EQ((std::vector<std::string>{"K502", "K503"}), Loaded());
+
+    colors->HeadConditions()->Items(0)->Value = "NO_SUCH_COLUMN = 1";
+    answer.Click("OK");
+    menu->Items()->Items(0)->Click();
+    ASSERT_EQ(3u, answer.Shown().size());
+    EXPECT_NE(std::string::npos, answer.Shown()[2].Text.find(kColorFilterError));
+    EXPECT_EQ((std::vector<std::string>{"K501", "K502", "K503"}), Loaded()) << "the last query again";
+
+    answer.Then([&](TCustomForm&) { colors->Dialog()->chkColorManage->SetChecked(false); }).Click("BBOK");
+    EXPECT_FALSE(colors->RunDialog()) << "switched off in the dialog";
+}
+
 TEST_F(ColorWindowTest, ColourManagementIsOnForTheDemonstrationUserU1) {
     EXPECT_FALSE(ReadUserSettingFlag(*brokers, kColorManage)) << "DS: the default";
     link.SetLogin({"U1", "DEMO", "DEMO", ""});
