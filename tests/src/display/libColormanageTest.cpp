@@ -100,7 +100,9 @@ TEST(ColorSpecTest, ReadingPairs) {
         SCOPED_TRACE(std::string(c.spec) + " / " + c.name);
         std::string value;
         EXPECT_EQ(c.present, ReadColorSpec(c.spec, c.name, value));
-        if (c.present) EXPECT_EQ(c.value, value);
+        if (c.present) {
+            EXPECT_EQ(c.value, value);
+        }
     }
     EXPECT_EQ(clWindow, ColorNumber("2147483653"));
     EXPECT_THROW(ColorNumber("red"), EConvertError);
