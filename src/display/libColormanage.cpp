@@ -22,7 +22,6 @@
 const char* const kColorXmlError = "颜色管理xml格式错误";
 const char* const kColorFilterError = "颜色筛选出错！！";
 
-
 // ---- the colour-specification text -------------------------------------------------
 
 bool ReadColorSpec(const std::string& spec, const std::string& name, std::string& value) {
