@@ -186,29 +186,29 @@ struct TColorComponents::TRowMemo {
             }
         }
         if (!GridColumn || MainKeys.empty()) return false;
-        std::vector<std::string> keyValues;
-        keyValues.reserve(MainKeys.size());
-        for (const TField* key : MainKeys) {
-            if (!key) return false;
-            keyValues.push_back(key->AsString());
-        }
+        for (size_t k = 0; k < MainKeys.size(); ++k)
+            if (!MainKeys[k] || !ColorKeys[k]) return false;
         if (position >= 0 && position < colors.RecordCount()) {
             colors.SetDisplayPosition(position);
             const TScopeGuard back([&colors] { colors.SetDisplayPosition(-1); });
             bool same = true;
-            for (size_t k = 0; k < ColorKeys.size() && same; ++k)
-                same = ColorKeys[k] && ColorKeys[k]->AsString() == keyValues[k];
+            for (size_t k = 0; k < ColorKeys.size() && same; ++k) same = ColorKeys[k]->AsString() == MainKeys[k]->AsString();
             if (same) {
                 spec = GridColumn->AsString();
                 return true;
             }
         }
+        std::vector<std::string> keyValues;
+        for (const TField* key : MainKeys) keyValues.push_back(key->AsString());
         return ColorRecordSpec(colors, KeyList, keyValues, -1, Grid->Name(), spec);
     }
 
     // Starts afresh when the datasets, the grid or the key list differ, when
     // something changed, or when it has grown too big.
     void Check(const TwwDBGrid& grid, TDataSet* main, TDataSet* colors, const std::string& keyList) {
+        if (Valid && Grid == &grid && MainSource.DataSet() == main && ColorSource.DataSet() == colors &&
+            Rows.size() <= kMaxRows && KeyList == keyList)
+            return;
         if (MainSource.DataSet() != main || ColorSource.DataSet() != colors || Grid != &grid || KeyList != keyList ||
             Rows.size() > kMaxRows)
             Valid = false;
