@@ -656,9 +656,8 @@ bool TfrmBase::ViewDocument() {
 
 void TfrmBase::OpenFromQueryDialog() {
     TdmBase* dm = BaseData();
-    if (!dm || !QueryDialog) return;
-    OpenMain(dm->cdsMain, UIToProgram(Variant(QueryDialog->GetWhereText())).AsString(),
-             QueryDialog->GetOrderText());
+    if (!dm || !QueryModel) return;
+    OpenMain(dm->cdsMain, UIToProgram(Variant(QueryModel->GetWhereText())).AsString(), QueryModel->GetOrderText());
 }
 
 bool TfrmBase::KeepEditing() { return false; }
@@ -859,7 +858,12 @@ void TfrmBase::FormShow(TObject* sender) { TfrmRadical::FormShow(sender); }
 
 void TfrmBase::FormClose(TObject* sender, TCloseAction& action) {
     TfrmRadical::FormClose(sender, action);
-    QueryDialog.reset();
+    if (QueryDialog && QueryDialog->Owner() == this) {
+        TCustomForm* dialog = QueryDialog;
+        QueryDialog = nullptr;
+        QueryModel = nullptr;
+        dialog->Free();
+    }
 }
 
 void TfrmBase::miAddClick(TObject*) { AddRecord(true); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/classes/ComponentRef.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/ImageList.h"
@@ -580,6 +581,21 @@ TEST_F(BaseCFTest, LoadingTheMainDatasetRemembersItsConditionAndLoadsTheColoursA
     EXPECT_EQ(window->CurrentOrder, "MB002");
     EXPECT_EQ(window->Main()->RecordCount(), 2);
     EXPECT_EQ(window->Data()->cdsMainColor->RecordCount(), 2);
+}
+
+TEST_F(BaseCFTest, ClosingFreesAQueryDialogTheWindowOwns) {
+    auto window = Open();
+    auto* dialog = NewForm<TForm>(window.get());
+    TComponentRef owned(dialog);
+    window->QueryDialog = dialog;
+    TFormPtr<TForm> foreign(NewForm<TForm>(nullptr));
+    auto other = Open();
+    other->QueryDialog = foreign.get();
+    window->Close();
+    other->Close();
+    EXPECT_EQ(owned.Get(), nullptr);
+    EXPECT_EQ(window->QueryDialog, nullptr);
+    EXPECT_EQ(other->QueryDialog, foreign.get()) << "a dialog of another owner stays";
 }
 
 // ---- settings ----
