@@ -15,7 +15,9 @@
 #include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/ToolBar.h"
+#include "src/query/QvQBE.h"
 #include "src/server/UserSettings.h"
 #include "tests/src/forms/RecordWindows.h"
 #include "tests/src/forms/SessionTest.h"
@@ -585,6 +587,24 @@ TEST_F(BaseCFTest, LoadingTheMainDatasetRemembersItsConditionAndLoadsTheColoursA
     EXPECT_EQ(window->CurrentOrder, "MB002");
     EXPECT_EQ(window->Main()->RecordCount(), 2);
     EXPECT_EQ(window->Data()->cdsMainColor->RecordCount(), 2);
+}
+
+TEST_F(BaseCFTest, AQueryLoadsTheDialogsConditionAndOrder) {
+    auto window = Open();
+    auto* grid = new TStringAlignGrid(window.get());
+    TQBEModel model(*grid, TQBEEnvironment{});
+    model.Prepare(window->Main(), "AJSMB", false, "", "MB001,MB002");
+    model.ActivePage = 1;
+    model.ConditionText = "(AJSMB.MB003 = '9102')";
+    model.SortEntries = {{"MB002", true}};
+    model.DoCondition();
+    window->QueryModel = &model;
+    window->OpenFromQueryDialog();
+    window->QueryModel = nullptr;
+    EXPECT_EQ(window->CurrentWhere, "(AJSMB.MB003 = '9102')");
+    EXPECT_EQ(window->CurrentOrder, model.GetOrderText());
+    ASSERT_EQ(window->Main()->RecordCount(), 1);
+    EXPECT_EQ(window->Main()->FieldByName("MB002")->AsString(), "K502");
 }
 
 TEST_F(BaseCFTest, ClosingFreesAQueryDialogTheWindowOwns) {
