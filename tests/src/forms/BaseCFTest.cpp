@@ -280,6 +280,24 @@ TEST_F(BaseCFTest, RequiredFieldTextsMerge) {
     }
 }
 
+TEST_F(BaseCFTest, TheSettingsDocumentMarksRequiredFieldsOnShow) {
+    Open();   // creates the company database
+    ExecuteSql("INSERT INTO PROGFORMAT VALUES ('DEMO', 'TOVI58', '<MT_User><Components>"
+               "<Component ID=\"edMB003\"><Required>-1</Required></Component>"
+               "<Component ID=\"edMB002\"><Hint>单号</Hint></Component>"
+               "</Components></MT_User>');");
+    auto window = Open();
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003");
+    EXPECT_EQ(window->edMB002->Hint(), "单号") << "the document's settings are applied";
+
+    // Open mode 10 leaves the settings' required fields out.
+    auto viewer = MakeForm<TfrmRecords>("frmTOVI58");
+    ASSERT_TRUE(OpenHosted(*viewer, Variant::ArrayOf({"DS", "DEMO", "DEMO", 0, "ctx"})));
+    viewer->OpenMode = 10;
+    viewer->Show();
+    EXPECT_EQ(viewer->RequiredFields(), "");
+}
+
 TEST_F(BaseCFTest, ABlankRequiredFieldStopsTheSaveAndShowsItsPage) {
     auto window = Open();
     window->AddRequired("cdsMain:MB001,MB003");
