@@ -163,7 +163,8 @@ TEST_F(BaseCFTest, CommandsFollowRightsHostFlagsAndState) {
                                                                              {window->btnPrint, nullptr}}};
         for (size_t i = 0; i < commands.size(); ++i) {
             EXPECT_EQ(commands[i].first->Enabled(), c.Enabled[i]) << commands[i].first->Name();
-            if (commands[i].second) EXPECT_EQ(commands[i].second->Enabled(), c.Enabled[i]) << commands[i].second->Name();
+            if (commands[i].second)
+                EXPECT_EQ(commands[i].second->Enabled(), c.Enabled[i]) << commands[i].second->Name();
         }
         for (TToolButton* b : {window->btnFirst, window->btnPrior, window->btnNext, window->btnLast})
             EXPECT_EQ(b->Enabled(), c.Enabled[5]) << b->Name();
