@@ -207,7 +207,8 @@ void TfrmBase::DefineWindow() {
     // Status bar: state, free text, record count label, position, server.
     Status->SetParent(this);
     Status->SetAlign(TAlign::alBottom);
-    const std::pair<const char*, int> panels[] = {{"浏览", 40}, {"", 400}, {"单据笔数", 50}, {"0/0", 50}, {"", 60}};
+    const std::pair<const char*, int> panels[] = {
+        {"浏览", 40}, {"", 400}, {"单据笔数", 50}, {"0/0", 50}, {"", 60}};
     for (const auto& [text, width] : panels) {
         TStatusPanel* panel = Status->Panels()->Add();
         panel->SetText(text);
@@ -263,17 +264,28 @@ void TfrmBase::DefineWindow() {
     item(MainMenu->Items(), MenuItem16, "退出(&X)", 0, {});
     item(MenuItem16, miExit, "退出(&X)", 0, [this](TObject* s) { miExitClick(s); });
 
+    // The buttons run the same handlers as their menu items (not the items
+    // themselves: a button that ControlRights switches on works even where its
+    // menu item is off).
     struct TButtonDef {
         TToolButton* Button;
         const char* Hint;
         int Image;
-        TMenuItem* Item;
+        TNotifyEvent OnClick;
     };
     const TButtonDef buttons[] = {
-        {btnAdd, "新增", 0, miAdd},        {btnQuery, "查询", 1, miQuery},   {btnEdit, "更改", 2, miEdit},
-        {btnDelete, "删除", 3, miDelete},  {btnPrint, "打印", 4, nullptr},   {ToolButton6, "", -1, nullptr},
-        {btnFirst, "第一个", 5, miFirst},  {btnPrior, "上一个", 6, miPrior}, {btnNext, "下一个", 7, miNext},
-        {btnLast, "最后一个", 8, miLast},  {btnReFresh, "重取", 9, nullptr}, {ToolButton12, "", -1, nullptr},
+        {btnAdd, "新增", 0, [this](TObject* s) { miAddClick(s); }},
+        {btnQuery, "查询", 1, [this](TObject* s) { miQueryClick(s); }},
+        {btnEdit, "更改", 2, [this](TObject* s) { miEditClick(s); }},
+        {btnDelete, "删除", 3, [this](TObject* s) { miDeleteClick(s); }},
+        {btnPrint, "打印", 4, [this](TObject*) { PrintRecord(); }},
+        {ToolButton6, "", -1, {}},
+        {btnFirst, "第一个", 5, [this](TObject* s) { miFirstClick(s); }},
+        {btnPrior, "上一个", 6, [this](TObject* s) { miPriorClick(s); }},
+        {btnNext, "下一个", 7, [this](TObject* s) { miNextClick(s); }},
+        {btnLast, "最后一个", 8, [this](TObject* s) { miLastClick(s); }},
+        {btnReFresh, "重取", 9, {}},
+        {ToolButton12, "", -1, {}},
     };
     for (const TButtonDef& def : buttons) {
         def.Button->SetParent(ToolBar1);
@@ -281,11 +293,10 @@ void TfrmBase::DefineWindow() {
             def.Button->SetStyle(TToolButtonStyle::tbsSeparator);
             continue;
         }
-        if (def.Item) def.Button->SetMenuItem(def.Item);
         def.Button->SetHint(def.Hint);
         def.Button->SetImageIndex(def.Image);
+        def.Button->OnClick = def.OnClick;
     }
-    btnPrint->OnClick = [this](TObject*) { PrintRecord(); };
     btnAdd->SetEnabled(false);
 }
 
@@ -655,7 +666,8 @@ bool TfrmBase::ControlsModified(const TDataSet* dataSet) const {
         auto* source = dynamic_cast<TDataSource*>(DataModule->Components(i));
         if (!source || source->DataSet() != dataSet) continue;
         for (TDataLink* link : source->Links())
-            if (auto* fieldLink = dynamic_cast<TFieldDataLink*>(link); fieldLink && fieldLink->IsModified()) return true;
+            if (auto* fieldLink = dynamic_cast<TFieldDataLink*>(link); fieldLink && fieldLink->IsModified())
+                return true;
     }
     return false;
 }
@@ -693,9 +705,8 @@ bool TfrmBase::ViewDocument() {
 
 void TfrmBase::OpenFromQueryDialog() {
     TdmBase* dm = BaseData();
-    if (!dm || !QueryDialog) return;
-    OpenMain(dm->cdsMain, UIToProgram(Variant(QueryDialog->GetWhereText())).AsString(),
-             QueryDialog->GetOrderText());
+    if (!dm || !QueryModel) return;
+    OpenMain(dm->cdsMain, UIToProgram(Variant(QueryModel->GetWhereText())).AsString(), QueryModel->GetOrderText());
 }
 
 bool TfrmBase::KeepEditing() { return false; }
@@ -896,7 +907,12 @@ void TfrmBase::FormShow(TObject* sender) { TfrmRadical::FormShow(sender); }
 
 void TfrmBase::FormClose(TObject* sender, TCloseAction& action) {
     TfrmRadical::FormClose(sender, action);
-    QueryDialog.reset();
+    if (QueryDialog && QueryDialog->Owner() == this) {
+        TCustomForm* dialog = QueryDialog;
+        QueryDialog = nullptr;
+        QueryModel = nullptr;
+        dialog->Free();
+    }
 }
 
 void TfrmBase::miAddClick(TObject*) { AddRecord(true); }
@@ -981,8 +997,8 @@ bool TfrmBase::qvSearchDialog1BeforeSearch(const std::string& searchText) {
 }
 
 void TfrmBase::qvSearchDialog1AfterSearch(const std::string& searchText, bool found) {
-    if (!found)
-        Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(SearchDialog.SearchedTextNotFound, searchText))});
+    if (found) return;
+    Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(SearchDialog.SearchedTextNotFound, searchText))});
 }
 
 void TfrmBase::qvSearchDialog1SelectField(TwwDBGrid* grid, const std::string& fieldName) {

@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/classes/ComponentRef.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/ToolBar.h"
+#include "src/query/QvQBE.h"
 #include "src/server/UserSettings.h"
 #include "tests/src/forms/RecordWindows.h"
 #include "tests/src/forms/SessionTest.h"
@@ -160,7 +163,8 @@ TEST_F(BaseCFTest, CommandsFollowRightsHostFlagsAndState) {
                                                                              {window->btnPrint, nullptr}}};
         for (size_t i = 0; i < commands.size(); ++i) {
             EXPECT_EQ(commands[i].first->Enabled(), c.Enabled[i]) << commands[i].first->Name();
-            if (commands[i].second) EXPECT_EQ(commands[i].second->Enabled(), c.Enabled[i]) << commands[i].second->Name();
+            if (commands[i].second)
+                EXPECT_EQ(commands[i].second->Enabled(), c.Enabled[i]) << commands[i].second->Name();
         }
         for (TToolButton* b : {window->btnFirst, window->btnPrior, window->btnNext, window->btnLast})
             EXPECT_EQ(b->Enabled(), c.Enabled[5]) << b->Name();
@@ -183,8 +187,12 @@ TEST_F(BaseCFTest, ControlRightsHaveTheLastWordAfterEveryRefresh) {
         EXPECT_TRUE(window->btnEdit->Enabled()) << "Y switches a control on";
         EXPECT_FALSE(window->miEdit->Enabled());
         EXPECT_FALSE(window->miQuery->Enabled()) << "a name without '=' switches it off";
-        window->btnEdit->Click();   // edit ...
-        PressKey(*window, VK_ESCAPE);   // ... and back without asking: nothing changed
+        window->btnEdit->Click();   // the switched-on button edits ...
+        EXPECT_EQ(window->EditState(), 1);
+        TDialogAnswerer answerer;
+        answerer.Click("OK");
+        PressKey(*window, VK_ESCAPE);   // ... and Esc goes back (the audit stamp asks first)
+        EXPECT_EQ(window->EditState(), 0);
         window->miNextClick(nullptr);
     }
 }
@@ -271,6 +279,24 @@ TEST_F(BaseCFTest, RequiredFieldTextsMerge) {
         window->AddRequired(c.Added);
         EXPECT_EQ(window->RequiredFields(), c.After);
     }
+}
+
+TEST_F(BaseCFTest, TheSettingsDocumentMarksRequiredFieldsOnShow) {
+    Open();   // creates the company database
+    ExecuteSql("INSERT INTO PROGFORMAT VALUES ('DEMO', 'TOVI58', '<MT_User><Components>"
+               "<Component ID=\"edMB003\"><Required>-1</Required></Component>"
+               "<Component ID=\"edMB002\"><Hint>单号</Hint></Component>"
+               "</Components></MT_User>');");
+    auto window = Open();
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003");
+    EXPECT_EQ(window->edMB002->Hint(), "单号") << "the document's settings are applied";
+
+    // Open mode 10 leaves the settings' required fields out.
+    auto viewer = MakeForm<TfrmRecords>("frmTOVI58");
+    ASSERT_TRUE(OpenHosted(*viewer, Variant::ArrayOf({"DS", "DEMO", "DEMO", 0, "ctx"})));
+    viewer->OpenMode = 10;
+    viewer->Show();
+    EXPECT_EQ(viewer->RequiredFields(), "");
 }
 
 TEST_F(BaseCFTest, ABlankRequiredFieldStopsTheSaveAndShowsItsPage) {
@@ -580,6 +606,39 @@ TEST_F(BaseCFTest, LoadingTheMainDatasetRemembersItsConditionAndLoadsTheColoursA
     EXPECT_EQ(window->CurrentOrder, "MB002");
     EXPECT_EQ(window->Main()->RecordCount(), 2);
     EXPECT_EQ(window->Data()->cdsMainColor->RecordCount(), 2);
+}
+
+TEST_F(BaseCFTest, AQueryLoadsTheDialogsConditionAndOrder) {
+    auto window = Open();
+    auto* grid = new TStringAlignGrid(window.get());
+    TQBEModel model(*grid, TQBEEnvironment{});
+    model.Prepare(window->Main(), "AJSMB", false, "", "MB001,MB002");
+    model.ActivePage = 1;
+    model.ConditionText = "(AJSMB.MB003 = '9102')";
+    model.SortEntries = {{"MB002", true}};
+    model.DoCondition();
+    window->QueryModel = &model;
+    window->OpenFromQueryDialog();
+    window->QueryModel = nullptr;
+    EXPECT_EQ(window->CurrentWhere, "(AJSMB.MB003 = '9102')");
+    EXPECT_EQ(window->CurrentOrder, model.GetOrderText());
+    ASSERT_EQ(window->Main()->RecordCount(), 1);
+    EXPECT_EQ(window->Main()->FieldByName("MB002")->AsString(), "K502");
+}
+
+TEST_F(BaseCFTest, ClosingFreesAQueryDialogTheWindowOwns) {
+    auto window = Open();
+    auto* dialog = NewForm<TForm>(window.get());
+    TComponentRef owned(dialog);
+    window->QueryDialog = dialog;
+    TFormPtr<TForm> foreign(NewForm<TForm>(nullptr));
+    auto other = Open();
+    other->QueryDialog = foreign.get();
+    window->Close();
+    other->Close();
+    EXPECT_EQ(owned.Get(), nullptr);
+    EXPECT_EQ(window->QueryDialog, nullptr);
+    EXPECT_EQ(other->QueryDialog, foreign.get()) << "a dialog of another owner stays";
 }
 
 // ---- settings ----
