@@ -137,3 +137,8 @@ INSERT INTO ATTACH VALUES ('INVMB', 'A001', 'DEMO', 1, 'DS', 'DOC', 'A001说明.
 INSERT INTO DOCSTORE VALUES ('DOC-A001', 1, 'A001说明.txt', '办公桌 A001: 1200x600, 每张附两把钥匙。');
 
 INSERT INTO SCHEMAINFO VALUES (1);
+
+-- Colour management: U1 (张会计) works with the colour rules of TOVI58 (ADMNH above)
+-- switched on; the other users keep the default (off).
+INSERT INTO USERDEF VALUES ('DEMO', 'U1', 'TOVI58', 'InputSettings003',
+  '<?xml version="1.0" encoding="UTF-8"?><InputSettings003><IsColorManage>True</IsColorManage></InputSettings003>');

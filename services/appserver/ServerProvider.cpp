@@ -588,8 +588,11 @@ private:
             for (const TXmlNode& c : component.SelectNodes("condition")) {
                 const std::string value = Trim(c.Attribute("value").Text());
                 if (value.empty()) continue;
+                // The caption goes along for the grid's hint; ";" and "=" would end its pair.
+                std::string msg = c.Attribute("msg").Text();
+                std::erase_if(msg, [](char ch) { return ch == ';' || ch == '='; });
                 rule.Conditions.emplace_back(value, "bkcolor=" + c.Attribute("bkcolor").Text() +
-                                                        ";colorx=" + c.Attribute("colorx").Text() + ";");
+                                                        ";colorx=" + c.Attribute("colorx").Text() + ";msg=" + msg + ";");
             }
             rules.push_back(std::move(rule));
         }

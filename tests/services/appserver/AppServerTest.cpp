@@ -360,8 +360,9 @@ TEST_P(AppServerTest, ColorProviderGivesColourTextsPerRuleComponent) {
     EXPECT_EQ("gdHead", p.Fields[p.Fields.IndexOf("gdHead")].Name);
     EXPECT_EQ("K501", Value(p, 0, "MB002").AsString());
     EXPECT_EQ("", Value(p, 0, "gdHead").AsString());
-    EXPECT_EQ("bkcolor=65535;colorx=0;bkcolor=';colorx=16711680;", Value(p, 1, "gdHead").AsString());
-    EXPECT_EQ("bkcolor=';colorx=16711680;", Value(p, 2, "gdHead").AsString());
+    EXPECT_EQ("bkcolor=65535;colorx=0;msg=汇总生成;bkcolor=';colorx=16711680;msg=科目来自分录设置;",
+              Value(p, 1, "gdHead").AsString());
+    EXPECT_EQ("bkcolor=';colorx=16711680;msg=科目来自分录设置;", Value(p, 2, "gdHead").AsString());
 }
 
 TEST_P(AppServerTest, SchemesBelongToTheirUser) {
