@@ -242,7 +242,8 @@ TEST_F(OptionsTest, WhatAUserChangesIsStoredAndInEffectAtTheNextOpeningForThatUs
 }
 
 TEST_F(OptionsTest, OkStoresOnlyWhatChangedAndTheNumberFormatsAsOneDocument) {
-    auto window = Open("U1");
+    // U2 starts from the defaults (the demonstration data turns colour management on for U1).
+    auto window = Open("U2");
     auto spy = SpyOnCounter(*window);
     const struct {
         const char* name;
