@@ -77,7 +77,6 @@ TfrmFArray::TfrmFArray(TComponent* owner) : TQVForm(owner) {
     TabSheet1 = new TTabSheet(this);
     TabSheet1->SetName("TabSheet1");
     TabSheet1->SetPageControl(pg1);
-    TabSheet1->SetTabVisible(false);
     TabSheet2 = new TTabSheet(this);
     TabSheet2->SetName("TabSheet2");
     TabSheet2->SetPageControl(pg1);
@@ -116,6 +115,8 @@ TfrmFArray::TfrmFArray(TComponent* owner) : TQVForm(owner) {
     ListBox1->OnDblClick = [this](TObject*) { AddSortFields(); };
     ListBox2->OnDblClick = [this](TObject*) { RemoveSortField(); };
 
+    // The page control shows only a page whose tab is visible: the grid page keeps
+    // its tab, the sort page's is hidden.
     pg1->SetActivePage(TabSheet1);
 }
 

@@ -11,8 +11,11 @@
 #include "src/query/QvQBEForm.h"
 #include "src/server/Brokers.h"
 
-TQBERunner::TQBERunner(TfrmRadical& window, TdmBase& dataModule) : window_(window), dm_(dataModule) {
+TQBERunner::TQBERunner(TfrmRadical& window, TdmBase& dataModule, TQBESchemeEvents events)
+    : window_(window), dm_(dataModule) {
     TQBEContext context;
+    context.OnSchemesChanged = std::move(events.Changed);
+    context.OnSchemeRenamed = std::move(events.Renamed);
     context.DataModule = &dm_;
     context.SqlType = window_.SqlType;
     context.DateFormatType = window_.DateFormatType;

@@ -9,6 +9,7 @@
 // The runner owns nothing: the dialog it makes is owned by the window and freed
 // with it. The WHERE text comes converted for the program (UIToProgram); the
 // ORDER text as the dialog built it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,19 @@ struct TQBERun {
     std::string Order;
 };
 
+// What the window does when the user changes the scheme list in the dialog.
+struct TQBESchemeEvents {
+    std::function<void()> Changed;   // saved or deleted: rebuild the scheme menu
+    std::function<void(const std::string& oldName, const std::string& newName)> Renamed;
+};
+
 class TQBERunner {
 public:
     // Creates the dialog with the window as owner and prepares it with the data
     // module's main dataset, main table (M11_TABLE), key list (M11_KEY) and select
     // expressions, the window's dialect (the limit box hidden for dialects other
     // than 0), date settings, and the window's data-aware combo boxes as pick lists.
-    TQBERunner(TfrmRadical& window, TdmBase& dataModule);
+    TQBERunner(TfrmRadical& window, TdmBase& dataModule, TQBESchemeEvents events = {});
 
     TQBEForm& Dialog() const noexcept { return *dialog_; }
 

@@ -914,6 +914,7 @@ bool TQBEForm::RestoreScheme(int page, const std::string& schemeText) {
                 if (k > 0) sg1->InsertRow(sg1->RowCount());
                 const int row = sg1->RowCount() - 1;
                 sg1->MoveTo(0, row);
+                sg1->HideEditor(false);   // the editor holds the cell's old text
                 sg1->SetCells(0, row, scheme.Rows[k][0]);
                 model_->FieldChosen(row);
                 for (int col = 0; col < 4; ++col) sg1->SetCells(col, row, scheme.Rows[k][static_cast<size_t>(col)]);
