@@ -18,6 +18,7 @@
 #include "platform/vcl/ComboBox.h"
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Menus.h"
@@ -159,6 +160,12 @@ TQBEForm::TQBEForm(TComponent* owner, const TQBEContext& context) : TQVForm(owne
     model_->OnShowDialog = [this] { return ShowModal() == mrOk; };
     OnShow = [this](TObject*) { FormShow(); };
     OnActivate = [this](TObject*) { FormActivate(); };
+    OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+        if (key != VK_ESCAPE || lstCondition->IsEditing()) return;   // Escape there drops the new name
+        key = 0;
+        SetModalResult(mrCancel);
+    };
+    OnClose = [this](TObject*, TCloseAction&) { ReleaseItemTip(); };
     FormCreate();
 }
 
@@ -303,6 +310,9 @@ void TQBEForm::CreateComponents() {
     SpeedButton2->OnClick = [this](TObject*) { RemoveSortField(); };
     ListBox1->OnDblClick = [this](TObject*) { AddSortFields(); };
     ListBox2->OnDblClick = [this](TObject*) { RemoveSortField(); };
+    for (TFCheckListBox* list : {ListBox1, ListBox2})
+        list->OnMouseMove = [this, list](TObject*, TShiftState, int x, int y) { ShowItemTip(list, list->ItemAtPos({x, y})); };
+    Advanced.Page->OnMouseMove = [this](TObject*, TShiftState, int, int) { ReleaseItemTip(); };
     CreateConditionPage(Detail, "2", Detail.Page);
 }
 
@@ -392,7 +402,9 @@ void TQBEForm::BindGrid() {
     sg1->OnPickListSelect = [this](TObject*, int col, int row) {
         if (col != 0 || sg1->Cells(0, row) == model_->LastLabel()) return;
         model_->FieldChosen(row);
-        numericEntry_ = false;
+        // The flag follows the field just chosen, not the one the cell held when selected.
+        const TRecordInfo* info = model_->RecordInfos().Find(Trim(sg1->Cells(0, row)));
+        numericEntry_ = info && IsGridNumericKind(info->FieldType);
     };
     sg1->OnValidateEdit = [this](TObject*, int col, int row, std::string& value, bool& accept) {
         if (col == 2) ValidateValue(row, value, accept);
@@ -618,6 +630,44 @@ void TQBEForm::RemoveSortField() {
     if (ListBox2->ItemIndex() >= 0) ListBox2->Items()->Delete(ListBox2->ItemIndex());
 }
 
+void TQBEForm::ShowItemTip(TFCheckListBox* list, int index) {
+    if (list == tipList_ && index == tipIndex_) return;
+    ReleaseItemTip();
+    if (!list || index < 0 || index >= list->Items()->Count()) return;
+    std::string text = list->Items()->Strings(index);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    TCanvas measure;
+    measure.Font()->Assign(list->Font());
+    const TRect item = list->ItemRect(index);
+    const int textLeft = list->CheckStyle() > 0 ? list->BoxSize() + 8 : 8;
+    if (textLeft + measure.TextWidth(text) <= item.Width()) return;
+    // The item's place on the screen.
+    int left = item.Left, top = item.Top;
+    for (const TControl* c = list; c; c = c->Parent()) {
+        left += c->Left();
+        top += c->Top();
+    }
+    if (!itemTip_) {
+        itemTip_ = new THintWindow(this);
+        itemTip_->SetName("ItemTip");
+    }
+    itemTip_->Font()->Assign(list->Font());
+    TRect rect = itemTip_->CalcHintRect(Screen()->Width(), text);
+    const int width = std::max(rect.Width(), item.Width());
+    const int height = rect.Height() + (UICodePage() == "437" ? 4 : 0);
+    left = std::max(std::min(left, Screen()->Width() - width), 0);
+    itemTip_->ActivateHint(Bounds(left, top, width, height), text);
+    itemTip_->SetColor(14548991);   // red 255, green 255, blue 221
+    tipList_ = list;
+    tipIndex_ = index;
+}
+
+void TQBEForm::ReleaseItemTip() {
+    if (itemTip_) itemTip_->ReleaseHint();
+    tipList_ = nullptr;
+    tipIndex_ = -1;
+}
+
 void TQBEForm::ShowDetailPage(bool show) {
     Detail.Page->SetTabVisible(show);
     ExtPageControl1->SetActivePage(show ? Detail.Page : Advanced.Page);
@@ -659,7 +709,6 @@ void TQBEForm::Prepare(TDataSet* dataSet, const std::string& mainTable, bool hid
         Converted = true;
     }
     model_->FillInitialRows();
-    prepared_ = true;
 }
 
 void TQBEForm::FormShow() {

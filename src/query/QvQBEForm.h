@@ -30,6 +30,7 @@ class TCustomComboBox;
 class TDataSource;
 class TExtPageControl;
 class TFCheckListBox;
+class THintWindow;
 class TFDbCheckBox;
 class TLabel;
 class TListItem;
@@ -174,6 +175,12 @@ public:
     void AssignCondition(TQBEConditionPage& page);
     void AddSortFields();
     void RemoveSortField();
+    // The mouse over an item of a sort list: a tooltip with the item's text when
+    // it is wider than the item (index -1: none). The tooltip goes when the mouse
+    // moves to another item, over the page outside the lists, or the window closes.
+    void ShowItemTip(TFCheckListBox* list, int index);
+    void ReleaseItemTip();
+    THintWindow* ItemTip() const noexcept { return itemTip_; }
 
     // ---- components ----
     TPanel* Panel2 = nullptr;
@@ -241,5 +248,7 @@ private:
     TStringList messages_;
     bool firstActivation_ = true;
     bool numericEntry_ = false;
-    bool prepared_ = false;
+    THintWindow* itemTip_ = nullptr;
+    TFCheckListBox* tipList_ = nullptr;
+    int tipIndex_ = -1;
 };

@@ -13,6 +13,7 @@
 #include "platform/vcl/ComboBox.h"
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/Edit.h"
+#include "platform/vcl/HintWindow.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
@@ -166,6 +167,60 @@ TEST_F(QueryDialogTest, GridKeysAddRemoveAndClearRows) {
     PressKey(q, VK_DELETE, {TShiftStateItem::ssCtrl});
     EXPECT_EQ(g.RowCount(), 2) << "the only row is cleared, not deleted";
     EXPECT_EQ(g.Cells(0, 1), "");
+    q.Hide();
+}
+
+TEST_F(QueryDialogTest, GridValuesAreCheckedByTheirFieldAndEscapeCancels) {
+    TDialogAnswerer answerer;
+    answerer.Then([](TCustomForm& form) {
+        auto& q = static_cast<TQBEForm&>(form);
+        TStringAlignGrid& g = *q.sg1;
+        g.SetFocus();
+        g.MoveTo(0, 1);
+        const TStrings& fields = *g.PickListOf(0, 1);
+        int created = -1;
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields.Strings(i).ends_with("\tCREATE_DATE")) created = i;
+        ASSERT_GE(created, 0);
+        DeliverInput([&] { g.AlignEditor()->ChooseItem(created); });
+        EXPECT_EQ(g.EditMaskOf(2, 1), "9999/99/99;1; ") << "the date mask of date order 1";
+        g.MoveTo(2, 1);
+        TypeText(form, "20241345");
+        PressKey(form, VK_RETURN);   // not a date: message 6, the editor stays
+        EXPECT_EQ(g.Col(), 2);
+        EXPECT_TRUE(g.EditorMode());
+        g.AlignEditor()->SetText("2024/01/05");
+        PressKey(form, VK_RETURN);
+        EXPECT_EQ(g.Cells(2, 1), "2024/01/05");
+        PressKey(form, VK_ESCAPE);
+    });
+    answerer.Click("OK");
+    EXPECT_FALSE(runner->Run().Accepted);
+    ASSERT_EQ(answerer.Shown().size(), 2u);
+    EXPECT_EQ(Trim(answerer.Shown()[1].Text), Dialog().MessageLine(kQBEBadDate));
+    // OK now: the date compares with its eight digits (the first eight characters of the stored text).
+    answerer.Then([](TCustomForm& form) { ClickNamed(form, "BBOK"); });
+    const TQBERun run = runner->Run();
+    EXPECT_EQ(run.Where, " (AJSMB.CREATE_DATE = '20240105' ) ");
+    EXPECT_EQ(Reload(run), (std::vector<std::string>{"K501", "K502"}));
+}
+
+TEST_F(QueryDialogTest, ALongSortItemShowsItsTextInATooltip) {
+    TQBEForm& q = Dialog();
+    q.Show();
+    ShowPage(q, q.Advanced.Page);
+    q.ListBox1->SetWidth(60);
+    MouseMove(*q.ListBox1, 10, 24 + 5);
+    ASSERT_NE(q.ItemTip(), nullptr);
+    EXPECT_TRUE(q.ItemTip()->Active());
+    EXPECT_EQ(q.ItemTip()->Caption().find('\t'), std::string::npos) << "tabs shown as blanks";
+    EXPECT_EQ(q.ItemTip()->Color(), 14548991);
+    EXPECT_GE(q.ItemTip()->Width(), 60);
+    MouseMove(*q.Advanced.Page, 500, 5);
+    EXPECT_FALSE(q.ItemTip()->Active());
+    q.ListBox1->SetWidth(400);
+    MouseMove(*q.ListBox1, 10, 5);
+    EXPECT_FALSE(q.ItemTip()->Active()) << "a text that fits needs no tooltip";
     q.Hide();
 }
 
