@@ -185,3 +185,5 @@ bool PickFromArray(TCustomForm* owner, const Variant& codes, const Variant& desc
 }
 
 void InstallValuePickDialog() { SetValuePickDialog(&PickFromArray); }
+
+void UninstallValuePickDialog() { SetValuePickDialog({}); }

@@ -59,5 +59,7 @@ public:
 // dialog is freed afterwards.
 bool PickFromArray(TCustomForm* owner, const Variant& codes, const Variant& descriptions, std::string& text);
 
-// Makes PickFromArray the dialog of every program window's PickFromList.
+// Makes PickFromArray the dialog of every program window's PickFromList, and
+// takes it back (before the code that holds it goes away).
 void InstallValuePickDialog();
+void UninstallValuePickDialog();

@@ -14,6 +14,7 @@
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/HintWindow.h"
+#include "platform/vcl/Grid.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
@@ -25,6 +26,7 @@
 #include "services/workcenter/WorkCenterServices.h"
 #include "src/controls/ExtPage.h"
 #include "src/query/ChkList.h"
+#include "src/query/FArray.h"
 #include "src/query/QBERunner.h"
 #include "tests/src/forms/ProgramWindows.h"
 #include "tests/src/query/QueryFixture.h"
@@ -73,6 +75,8 @@ protected:
         runner = std::make_unique<TQBERunner>(*window, dm, events);
         window->Show();
     }
+
+    void TearDown() override { UninstallValuePickDialog(); }
 
     TQBEForm& Dialog() const { return runner->Dialog(); }
     // Reloads the main dataset as the window does; the MB002 codes it then holds.
@@ -322,6 +326,22 @@ TEST_F(QueryDialogTest, ASchemeIsSavedRenamedReopenedFromTheMenuAndDeleted) {
     EXPECT_TRUE(runner->SchemeNames().empty());
     EXPECT_EQ(Dialog().lstCondition->ItemCount(), 0);
     EXPECT_EQ(menuRebuilds, 2);
+}
+
+TEST_F(QueryDialogTest, PickFromListOffersTheValuesInTheValuePickDialog) {
+    InstallValuePickDialog();
+    TDialogAnswerer answerer;
+    answerer.Then([](TCustomForm& dialog) {
+        EXPECT_EQ(dialog.Caption(), "设置分录性质-费用调整单[维尔摩拉演示公司]") << "the window's caption";
+        auto* grid = Find<TStringGrid>(dialog, "StringGrid1");
+        grid->SetFocus();
+        grid->MoveTo(1, 1);
+        ClickNamed(dialog, "btnOK");
+    });
+    std::string text = "1";
+    window->PickFromList(Variant::ArrayOf({"1", "2"}), Variant::ArrayOf({"逐张生成", "汇总生成"}), text);
+    EXPECT_EQ(text, "汇总生成");
+    EXPECT_EQ(answerer.Shown().at(0).FormName, "frmFArray");
 }
 
 }  // namespace
