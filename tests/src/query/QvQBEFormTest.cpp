@@ -16,6 +16,8 @@
 #include "platform/vcl/HintWindow.h"
 #include "platform/vcl/Grid.h"
 #include "platform/vcl/ListView.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/ToolBar.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/CheckBox.h"
@@ -171,7 +173,82 @@ TEST_F(QueryDialogTest, GridKeysAddRemoveAndClearRows) {
     PressKey(q, VK_DELETE, {TShiftStateItem::ssCtrl});
     EXPECT_EQ(g.RowCount(), 2) << "the only row is cleared, not deleted";
     EXPECT_EQ(g.Cells(0, 1), "");
+    PressKey(q, VK_DOWN);
+    EXPECT_EQ(g.RowCount(), 2) << "no row below a row without a field";
+
+    // Enter in the last column of a complete last row goes on in a new row.
+    g.SetCells(0, 1, window->Data()->cdsMain->FieldByName("MB001")->DisplayLabel());
+    g.MoveTo(3, 1);
+    PressKey(q, VK_RETURN);
+    ASSERT_EQ(g.RowCount(), 3);
+    EXPECT_EQ(g.Row(), 2);
+    EXPECT_EQ(g.Col(), 0);
+    EXPECT_EQ(g.Cells(1, 2), "等于");
     q.Hide();
+}
+
+TEST_F(QueryDialogTest, TheSchemeListSwitchesItsView) {
+    TQBEForm& q = Dialog();
+    EXPECT_TRUE(q.N7->Checked());
+    const TViewStyle order[] = {TViewStyle::vsSmallIcon, TViewStyle::vsList, TViewStyle::vsReport, TViewStyle::vsIcon};
+    for (TViewStyle view : order) {
+        q.ToolButton1->Click();
+        EXPECT_EQ(q.lstCondition->ViewStyle(), view);
+    }
+    q.N10->Click();
+    EXPECT_EQ(q.lstCondition->ViewStyle(), TViewStyle::vsReport);
+    EXPECT_TRUE(q.N10->Checked());
+    EXPECT_FALSE(q.N7->Checked());
+    ASSERT_EQ(q.lstCondition->Columns()->Count(), 2);
+    EXPECT_EQ(q.lstCondition->Columns()->Items(0)->Caption(), q.MessageLine(kQBENameColumn));
+    // The data module's year-month handler reads year-months for the grid.
+    EXPECT_EQ(q.Formats()->YMText("2024/3"), "202403");
+    EXPECT_EQ(q.Formats()->YMText("x"), "");
+}
+
+TEST_F(QueryDialogTest, AnAdvancedSchemeComesBackWithItsSortEntriesAndAnExistingNameIsReplacedOnlyWhenAsked) {
+    TDialogAnswerer answerer;
+    const auto save = [&](const std::string& name) {
+        answerer.Then([name](TCustomForm& dialog) {
+            Find<TEdit>(dialog, "edConName")->SetFocus();
+            TypeText(dialog, name);
+            ClickNamed(dialog, "btnOk");
+        });
+    };
+    answerer.Then([](TCustomForm& form) {
+        auto& q = static_cast<TQBEForm&>(form);
+        ShowPage(q, q.Advanced.Page);
+        AddLine(q, "MB003", 0, "9101");
+        q.ListBox1->ClearSelection();
+        q.ListBox1->SetSelected(FieldBoxIndex(q.Model().FieldBox(), "MB002"), true);
+        ClickNamed(q, "SpeedButton1");
+        q.ListBox2->SetChecked(0, true);
+        ClickNamed(q, "btnInsert");
+        ClickNamed(q, "btnInsert");   // the same name again
+        ClickNamed(q, "btnInsert");
+        // Emptied, then opened again from the list.
+        ClickNamed(q, "BBClear");
+        q.ListBox2->Items()->Clear();
+        q.lstCondition->SetSelected(q.lstCondition->Items(0));
+        ClickNamed(q, "btnOpen");
+        ClickNamed(q, "BBOK");
+    });
+    save("借方方案");
+    save("借方方案");
+    answerer.Click("Cancel");   // keep the old one: back to the name
+    answerer.Click("btnCancel");
+    save("借方方案");
+    answerer.Click("OK");       // replace it
+    const TQBERun run = runner->Run();
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_EQ(Dialog().Advanced.Memo->Text(), "(AJSMB.MB003 = '9101')");
+    ASSERT_EQ(Dialog().ListBox2->Items()->Count(), 1);
+    EXPECT_TRUE(Dialog().ListBox2->Items()->Strings(0).ends_with("\tMB002"));
+    EXPECT_TRUE(Dialog().ListBox2->Checked(0));
+    EXPECT_EQ(run.Order, "AJSMB.MB002 desc");
+    EXPECT_EQ(Reload(run), (std::vector<std::string>{"K503", "K501"}));
+    EXPECT_EQ(runner->SchemeNames(), std::vector<std::string>{"借方方案"});
+    EXPECT_EQ(menuRebuilds, 2) << "saved twice";
 }
 
 TEST_F(QueryDialogTest, GridValuesAreCheckedByTheirFieldAndEscapeCancels) {
