@@ -179,3 +179,14 @@ void TFCheckListBox::KeyPress(char32_t& key) {
     }
     TCustomListBox::KeyPress(key);
 }
+
+void AddSelectedItems(const TFCheckListBox& from, TFCheckListBox& to) {
+    for (int i = 0; i < from.Items()->Count(); ++i) {
+        const std::string& item = from.Items()->Strings(i);
+        if (from.Selected(i) && to.Items()->IndexOf(item) < 0) to.Items()->Add(item);
+    }
+}
+
+void DeleteSelectedItem(TFCheckListBox& list) {
+    if (list.ItemIndex() >= 0) list.Items()->Delete(list.ItemIndex());
+}

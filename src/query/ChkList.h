@@ -77,3 +77,8 @@ private:
     bool dragReorder_ = false;
     int dragFrom_ = -1;
 };
+
+// The sort-field choosers: the selected items of `from` that `to` lacks are
+// appended to `to`; the selected item of `list` is deleted.
+void AddSelectedItems(const TFCheckListBox& from, TFCheckListBox& to);
+void DeleteSelectedItem(TFCheckListBox& list);

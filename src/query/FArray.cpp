@@ -14,6 +14,7 @@
 #include "platform/vcl/SpeedButton.h"
 #include "src/forms/RadicalCF.h"
 #include "src/query/ChkList.h"
+#include "src/query/NewControl.h"
 
 const TClassInfo& TfrmFArray::StaticClass() {
     static const TClassInfo info("TfrmFArray", &TQVForm::StaticClass(),
@@ -22,14 +23,6 @@ const TClassInfo& TfrmFArray::StaticClass() {
 }
 
 namespace {
-
-template <typename T>
-T* Make(TComponent* owner, TWinControl* parent, const std::string& name) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
-}
 
 // A single value becomes a one-element array.
 Variant AsArray(const Variant& v) { return v.IsArray() ? v : Variant::ArrayOf({v}); }
@@ -57,22 +50,22 @@ TfrmFArray::TfrmFArray(TComponent* owner) : TQVForm(owner) {
     Font()->SetName("宋体");
     Font()->SetHeight(-13);
 
-    Panel2 = Make<TPanel>(this, this, "Panel2");
+    Panel2 = NewControl<TPanel>(this, this, "Panel2");
     Panel2->SetAlign(TAlign::alBottom);
     Panel2->SetHeight(41);
     Panel2->SetCaption("");
-    btnOK = Make<TButton>(this, Panel2, "btnOK");
+    btnOK = NewControl<TButton>(this, Panel2, "btnOK");
     btnOK->SetCaption("确定");
     btnOK->SetDefault(true);
     btnOK->SetModalResult(mrOk);
     btnOK->SetBounds(118, 8, 75, 25);
-    btnCancel = Make<TButton>(this, Panel2, "btnCancel");
+    btnCancel = NewControl<TButton>(this, Panel2, "btnCancel");
     btnCancel->SetCaption("取消");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(mrCancel);
     btnCancel->SetBounds(218, 8, 75, 25);
 
-    pg1 = Make<TPageControl>(this, this, "pg1");
+    pg1 = NewControl<TPageControl>(this, this, "pg1");
     pg1->SetAlign(TAlign::alClient);
     TabSheet1 = new TTabSheet(this);
     TabSheet1->SetName("TabSheet1");
@@ -82,7 +75,7 @@ TfrmFArray::TfrmFArray(TComponent* owner) : TQVForm(owner) {
     TabSheet2->SetPageControl(pg1);
     TabSheet2->SetTabVisible(false);
 
-    StringGrid1 = Make<TStringGrid>(this, TabSheet1, "StringGrid1");
+    StringGrid1 = NewControl<TStringGrid>(this, TabSheet1, "StringGrid1");
     StringGrid1->SetAlign(TAlign::alClient);
     StringGrid1->SetColCount(3);
     StringGrid1->SetRowCount(1);
@@ -93,21 +86,21 @@ TfrmFArray::TfrmFArray(TComponent* owner) : TQVForm(owner) {
     StringGrid1->SetOptions({TGridOption::goFixedVertLine, TGridOption::goFixedHorzLine, TGridOption::goVertLine,
                              TGridOption::goHorzLine, TGridOption::goColSizing});
 
-    Label1 = Make<TLabel>(this, TabSheet2, "Label1");
+    Label1 = NewControl<TLabel>(this, TabSheet2, "Label1");
     Label1->SetCaption("设置排序字段");
     Label1->SetBounds(8, 6, 120, 13);
-    ListBox1 = Make<TFCheckListBox>(this, TabSheet2, "ListBox1");
+    ListBox1 = NewControl<TFCheckListBox>(this, TabSheet2, "ListBox1");
     ListBox1->SetCheckStyle(0);
     ListBox1->SetMultiSelect(true);
     ListBox1->SetBounds(8, 24, 170, 190);
-    ListBox2 = Make<TFCheckListBox>(this, TabSheet2, "ListBox2");
+    ListBox2 = NewControl<TFCheckListBox>(this, TabSheet2, "ListBox2");
     ListBox2->SetCheckStyle(4);
     ListBox2->SetDragReorder(true);
     ListBox2->SetBounds(226, 24, 170, 190);
-    SpeedButton1 = Make<TSpeedButton>(this, TabSheet2, "SpeedButton1");
+    SpeedButton1 = NewControl<TSpeedButton>(this, TabSheet2, "SpeedButton1");
     SpeedButton1->SetCaption(">");
     SpeedButton1->SetBounds(190, 80, 24, 24);
-    SpeedButton2 = Make<TSpeedButton>(this, TabSheet2, "SpeedButton2");
+    SpeedButton2 = NewControl<TSpeedButton>(this, TabSheet2, "SpeedButton2");
     SpeedButton2->SetCaption("<");
     SpeedButton2->SetBounds(190, 120, 24, 24);
     SpeedButton1->OnClick = [this](TObject*) { AddSortFields(); };
@@ -165,16 +158,9 @@ std::string TfrmFArray::SortOrderText() const {
     return order;
 }
 
-void TfrmFArray::AddSortFields() {
-    for (int i = 0; i < ListBox1->Items()->Count(); ++i) {
-        const std::string& item = ListBox1->Items()->Strings(i);
-        if (ListBox1->Selected(i) && ListBox2->Items()->IndexOf(item) < 0) ListBox2->Items()->Add(item);
-    }
-}
+void TfrmFArray::AddSortFields() { AddSelectedItems(*ListBox1, *ListBox2); }
 
-void TfrmFArray::RemoveSortField() {
-    if (ListBox2->ItemIndex() >= 0) ListBox2->Items()->Delete(ListBox2->ItemIndex());
-}
+void TfrmFArray::RemoveSortField() { DeleteSelectedItem(*ListBox2); }
 
 bool PickFromArray(TCustomForm* owner, const Variant& codes, const Variant& descriptions, std::string& text) {
     TFormPtr<TfrmFArray> dialog(NewForm<TfrmFArray>(owner));

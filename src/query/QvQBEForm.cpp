@@ -37,6 +37,7 @@
 #include "src/lib/LibStrs.h"
 #include "src/lib/SqlLiteral.h"
 #include "src/query/ChkList.h"
+#include "src/query/NewControl.h"
 #include "src/query/DocuConditionCF.h"
 #include "src/server/Brokers.h"
 
@@ -65,14 +66,6 @@ const char* const kMessageLines[] = {
     "方案名已存在!",
     "查询方案更名失败!",
 };
-
-template <typename T>
-T* Make(TComponent* owner, TWinControl* parent, const std::string& name) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    if constexpr (std::is_base_of_v<TControl, T>) c->SetParent(parent);
-    return c;
-}
 
 TTabSheet* MakePage(TComponent* owner, TPageControl* pages, const std::string& name, const std::string& caption) {
     auto* page = new TTabSheet(owner);
@@ -179,11 +172,11 @@ void TQBEForm::CreateComponents() {
     SetClientHeight(443);
     SetKeyPreview(true);
 
-    Panel2 = Make<TPanel>(this, this, "Panel2");
+    Panel2 = NewControl<TPanel>(this, this, "Panel2");
     Panel2->SetAlign(TAlign::alTop);
     Panel2->SetHeight(33);
     Panel2->SetCaption("");
-    cbTopRow = Make<TQvComboBox>(this, Panel2, "cbTopRow");
+    cbTopRow = NewControl<TQvComboBox>(this, Panel2, "cbTopRow");
     cbTopRow->SetCaption("总信息笔数限制");
     cbTopRow->SetBounds(110, 6, 80, 21);
     cbTopRow->Items()->SetText("500\n0\n100\n200\n1000\n1500");
@@ -192,35 +185,35 @@ void TQBEForm::CreateComponents() {
         if (key != 8 && (key < U'0' || key > U'9')) key = 0;
     };
 
-    Panel1 = Make<TPanel>(this, this, "Panel1");
+    Panel1 = NewControl<TPanel>(this, this, "Panel1");
     Panel1->SetAlign(TAlign::alBottom);
     Panel1->SetHeight(41);
     Panel1->SetCaption("");
-    BBOK = Make<TButton>(this, Panel1, "BBOK");
+    BBOK = NewControl<TButton>(this, Panel1, "BBOK");
     BBOK->SetCaption("确定(&O)");
     BBOK->SetModalResult(mrOk);
     BBOK->SetBounds(430, 8, 80, 25);
     BBOK->OnClick = [this](TObject*) { DoCondition(); };
-    BBCancel = Make<TButton>(this, Panel1, "BBCancel");
+    BBCancel = NewControl<TButton>(this, Panel1, "BBCancel");
     BBCancel->SetCaption("取消(&C)");
     BBCancel->SetCancel(true);
     BBCancel->SetModalResult(mrCancel);
     BBCancel->SetBounds(520, 8, 80, 25);
 
-    pnlCondition = Make<TPanel>(this, this, "pnlCondition");
+    pnlCondition = NewControl<TPanel>(this, this, "pnlCondition");
     pnlCondition->SetAlign(TAlign::alLeft);
     pnlCondition->SetWidth(160);
     pnlCondition->SetCaption("");
-    lblCondition = Make<TLabel>(this, pnlCondition, "lblCondition");
+    lblCondition = NewControl<TLabel>(this, pnlCondition, "lblCondition");
     lblCondition->SetAlign(TAlign::alTop);
     lblCondition->SetCaption(" 查询方案");
-    ToolBar1 = Make<TToolBar>(this, pnlCondition, "ToolBar1");
+    ToolBar1 = NewControl<TToolBar>(this, pnlCondition, "ToolBar1");
     ToolBar1->SetAlign(TAlign::alTop);
     ToolBar1->SetFlat(true);
     ToolBar1->SetButtonWidth(25);
     ToolBar1->SetButtonHeight(24);
     const auto toolButton = [this](const std::string& name, const std::string& caption, const std::string& hint) {
-        auto* b = Make<TToolButton>(this, ToolBar1, name);
+        auto* b = NewControl<TToolButton>(this, ToolBar1, name);
         b->SetCaption(caption);
         b->SetHint(hint);
         return b;
@@ -229,7 +222,7 @@ void TQBEForm::CreateComponents() {
     btnOpen = toolButton("btnOpen", "开启(&O)", "开启");
     btnDelete = toolButton("btnDelete", "删除(&D)", "删除");
     ToolButton1 = toolButton("ToolButton1", "", "");
-    mnList = Make<TPopupMenu>(this, nullptr, "mnList");
+    mnList = NewControl<TPopupMenu>(this, nullptr, "mnList");
     const auto viewItem = [this](const std::string& name, const std::string& caption, int view) {
         auto* item = new TMenuItem(this);
         item->SetName(name);
@@ -250,15 +243,15 @@ void TQBEForm::CreateComponents() {
     btnOpen->OnClick = [this](TObject*) { OpenScheme(); };
     btnDelete->OnClick = [this](TObject*) { DeleteScheme(); };
     ToolButton1->OnClick = [this](TObject*) { NextListView(); };
-    lstCondition = Make<TListView>(this, pnlCondition, "lstCondition");
+    lstCondition = NewControl<TListView>(this, pnlCondition, "lstCondition");
     lstCondition->SetAlign(TAlign::alClient);
     lstCondition->OnDblClick = [this](TObject*) { OpenScheme(); };
     lstCondition->OnEdited = [this](TObject*, TListItem* item, std::string& text) { RenameScheme(item, text); };
 
-    Splitter1 = Make<TSplitter>(this, this, "Splitter1");
+    Splitter1 = NewControl<TSplitter>(this, this, "Splitter1");
     Splitter1->SetAlign(TAlign::alLeft);
 
-    ExtPageControl1 = Make<TExtPageControl>(this, this, "ExtPageControl1");
+    ExtPageControl1 = NewControl<TExtPageControl>(this, this, "ExtPageControl1");
     ExtPageControl1->SetAlign(TAlign::alClient);
     ExtPageControl1->SetOwnerDraw(true);
     TabSheet1 = MakePage(this, ExtPageControl1, "TabSheet1", "一般选项");
@@ -266,7 +259,7 @@ void TQBEForm::CreateComponents() {
     Detail.Page = MakePage(this, ExtPageControl1, "TabSheet3", "单身设置");
     ExtPageControl1->OnChange = [this](TObject*) { SetDefaultButton(); };
 
-    sg1 = Make<TStringAlignGrid>(this, TabSheet1, "sg1");
+    sg1 = NewControl<TStringAlignGrid>(this, TabSheet1, "sg1");
     sg1->SetAlign(TAlign::alClient);
     sg1->SetColCount(4);
     sg1->SetRowCount(2);
@@ -280,29 +273,29 @@ void TQBEForm::CreateComponents() {
                      TGridOption::goColSizing, TGridOption::goEditing, TGridOption::goTabs,
                      TGridOption::goAlwaysShowEditor});
     sg1->SetAutoAdvance(true);
-    moMsgLNG = Make<TMemo>(this, TabSheet1, "moMsgLNG");
+    moMsgLNG = NewControl<TMemo>(this, TabSheet1, "moMsgLNG");
     moMsgLNG->SetVisible(false);
 
     CreateConditionPage(Advanced, "", Advanced.Page);
-    chkBody = Make<TBitCheckBox>(this, Advanced.Page, "chkBody");
+    chkBody = NewControl<TBitCheckBox>(this, Advanced.Page, "chkBody");
     chkBody->SetCaption("含单身筛选条件");
     chkBody->SetBounds(8, 160, 140, 17);
     chkBody->SetVisible(false);
     chkBody->OnClick = [this](TObject*) { ShowDetailPage(chkBody->Checked()); };
-    Label1 = Make<TLabel>(this, Advanced.Page, "Label1");
+    Label1 = NewControl<TLabel>(this, Advanced.Page, "Label1");
     Label1->SetCaption("设置排序字段");
     Label1->SetBounds(8, 184, 120, 13);
-    ListBox1 = Make<TFCheckListBox>(this, Advanced.Page, "ListBox1");
+    ListBox1 = NewControl<TFCheckListBox>(this, Advanced.Page, "ListBox1");
     ListBox1->SetCheckStyle(0);
     ListBox1->SetMultiSelect(true);
     ListBox1->SetBounds(8, 200, 180, 130);
-    SpeedButton1 = Make<TSpeedButton>(this, Advanced.Page, "SpeedButton1");
+    SpeedButton1 = NewControl<TSpeedButton>(this, Advanced.Page, "SpeedButton1");
     SpeedButton1->SetCaption(">");
     SpeedButton1->SetBounds(196, 230, 24, 24);
-    SpeedButton2 = Make<TSpeedButton>(this, Advanced.Page, "SpeedButton2");
+    SpeedButton2 = NewControl<TSpeedButton>(this, Advanced.Page, "SpeedButton2");
     SpeedButton2->SetCaption("<");
     SpeedButton2->SetBounds(196, 270, 24, 24);
-    ListBox2 = Make<TFCheckListBox>(this, Advanced.Page, "ListBox2");
+    ListBox2 = NewControl<TFCheckListBox>(this, Advanced.Page, "ListBox2");
     ListBox2->SetCheckStyle(4);
     ListBox2->SetDragReorder(true);
     ListBox2->SetBounds(228, 200, 190, 130);
@@ -317,42 +310,42 @@ void TQBEForm::CreateComponents() {
 }
 
 void TQBEForm::CreateConditionPage(TQBEConditionPage& page, const std::string& suffix, TTabSheet* sheet) {
-    page.cdsTemp = Make<TClientDataSet>(this, nullptr, "cdsTemp" + suffix);
+    page.cdsTemp = NewControl<TClientDataSet>(this, nullptr, "cdsTemp" + suffix);
     page.cdsTemp->FieldDefs().Add("QBE", TFieldType::ftString, 255);
     page.cdsTemp->CreateDataSet();
-    page.dsTemp = Make<TDataSource>(this, nullptr, "dsTemp" + suffix);
+    page.dsTemp = NewControl<TDataSource>(this, nullptr, "dsTemp" + suffix);
     page.dsTemp->SetDataSet(page.cdsTemp);
-    page.cboField = Make<TComboBox>(this, sheet, "cboField" + suffix);
+    page.cboField = NewControl<TComboBox>(this, sheet, "cboField" + suffix);
     page.cboField->SetStyle(TComboBoxStyle::csOwnerDrawFixed);
     page.cboField->SetBounds(8, 8, 180, 21);
-    page.CbOperator = Make<TComboBox>(this, sheet, "CbOperator" + suffix);
+    page.CbOperator = NewControl<TComboBox>(this, sheet, "CbOperator" + suffix);
     page.CbOperator->SetStyle(TComboBoxStyle::csDropDownList);
     FillBoxOperators(*page.CbOperator->Items());
     page.CbOperator->SetBounds(196, 8, 90, 21);
-    page.cboValue = Make<TwwDBComboBox>(this, sheet, "cboValue" + suffix);
+    page.cboValue = NewControl<TwwDBComboBox>(this, sheet, "cboValue" + suffix);
     page.cboValue->SetDataSource(page.dsTemp);
     page.cboValue->SetDataField("QBE");
     page.cboValue->SetBounds(294, 8, 130, 21);
-    page.ckbValue = Make<TFDbCheckBox>(this, sheet, "ckbValue" + suffix);
+    page.ckbValue = NewControl<TFDbCheckBox>(this, sheet, "ckbValue" + suffix);
     page.ckbValue->SetDataSource(page.dsTemp);
     page.ckbValue->SetDataField("QBE");
     page.ckbValue->SetValueChecked("Y");
     page.ckbValue->SetValueUnchecked("N");
     page.ckbValue->SetBounds(294, 8, 130, 21);
     page.ckbValue->SetVisible(false);
-    page.rgLogic = Make<TRadioGroup>(this, sheet, "rgLogic" + suffix);
+    page.rgLogic = NewControl<TRadioGroup>(this, sheet, "rgLogic" + suffix);
     page.rgLogic->SetCaption("条件关系");
     page.rgLogic->Items()->SetText("AND\nOR");
     page.rgLogic->SetColumns(2);
     page.rgLogic->SetBounds(8, 34, 180, 38);
     page.rgLogic->SetEnabled(false);
-    page.BBClear = Make<TButton>(this, sheet, "BBClear" + suffix);
+    page.BBClear = NewControl<TButton>(this, sheet, "BBClear" + suffix);
     page.BBClear->SetCaption("清除(&L)");
     page.BBClear->SetBounds(262, 42, 75, 25);
-    page.BbAssign = Make<TButton>(this, sheet, "BbAssign" + suffix);
+    page.BbAssign = NewControl<TButton>(this, sheet, "BbAssign" + suffix);
     page.BbAssign->SetCaption("添加(&A)");
     page.BbAssign->SetBounds(344, 42, 75, 25);
-    page.Memo = Make<TMemo>(this, sheet, suffix.empty() ? "Memo1" : "Memo2");
+    page.Memo = NewControl<TMemo>(this, sheet, suffix.empty() ? "Memo1" : "Memo2");
     page.Memo->SetScrollBars(TScrollStyle::ssVertical);
     page.Memo->SetBounds(8, 76, 410, 80);
     TQBEConditionPage* p = &page;
@@ -619,16 +612,9 @@ void TQBEForm::AssignCondition(TQBEConditionPage& page) {
     if (added) page.Memo->SetText(&page == &Advanced ? model_->ConditionText : model_->DetailConditionText);
 }
 
-void TQBEForm::AddSortFields() {
-    for (int i = 0; i < ListBox1->Items()->Count(); ++i) {
-        const std::string& item = ListBox1->Items()->Strings(i);
-        if (ListBox1->Selected(i) && ListBox2->Items()->IndexOf(item) < 0) ListBox2->Items()->Add(item);
-    }
-}
+void TQBEForm::AddSortFields() { AddSelectedItems(*ListBox1, *ListBox2); }
 
-void TQBEForm::RemoveSortField() {
-    if (ListBox2->ItemIndex() >= 0) ListBox2->Items()->Delete(ListBox2->ItemIndex());
-}
+void TQBEForm::RemoveSortField() { DeleteSelectedItem(*ListBox2); }
 
 void TQBEForm::ShowItemTip(TFCheckListBox* list, int index) {
     if (list == tipList_ && index == tipIndex_) return;
@@ -851,6 +837,7 @@ void TQBEForm::LoadSchemes() {
             const std::string created = schemes->FieldByName("CREATE_DATE")->AsString();
             item->SubItems()->Add(FormatDateByOrder(1, "/", YMDToDate(created)));
         }
+        FitSchemeColumns();
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& e) {
@@ -912,6 +899,23 @@ void TQBEForm::DeleteScheme() {
     if (!error.empty()) throw Exception(error);
     LoadSchemes();
     if (context_.OnSchemesChanged) context_.OnSchemesChanged();
+}
+
+void TQBEForm::FitSchemeColumns() {
+    TCanvas measure;
+    measure.Font()->Assign(lstCondition->Font());
+    for (int col = 0; col < lstCondition->Columns()->Count() && col < 2; ++col) {
+        TListColumn* column = lstCondition->Columns()->Items(col);
+        int width = measure.TextWidth(column->Caption());
+        for (int i = 0; i < lstCondition->ItemCount(); ++i) {
+            const TListItem* item = lstCondition->Items(i);
+            const std::string text = col == 0 ? item->Caption()
+                                     : item->SubItems()->Count() > 0 ? item->SubItems()->Strings(0)
+                                                                      : std::string();
+            width = std::max(width, measure.TextWidth(text));
+        }
+        column->SetWidth(width + 12);   // the text and its margins
+    }
 }
 
 TListItem* TQBEForm::FindSchemeItem(const std::string& caption) const {

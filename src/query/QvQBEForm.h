@@ -235,6 +235,8 @@ private:
     void NextListView();
     void SetListView(int view);
     TListItem* FindSchemeItem(const std::string& caption) const;
+    // Each column as wide as its header and its texts.
+    void FitSchemeColumns();
     // Locates the scheme record by (UI caption); false when it is not there.
     bool LocateScheme(const std::string& caption) const;
     std::string UserID() const;

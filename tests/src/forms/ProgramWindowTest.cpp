@@ -12,6 +12,7 @@
 #include "platform/vcl/ListView.h"
 #include "services/workcenter/ServerLink.h"
 #include "services/workcenter/WorkCenterServices.h"
+#include "tests/src/forms/ClientInstallation.h"
 #include "tests/src/forms/ProgramWindows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/vcl/DialogAnswerer.h"
@@ -20,16 +21,8 @@
 
 namespace {
 
-class ProgramWindowTest : public ::testing::Test {
+class ProgramWindowTest : public ::testing::Test, protected TClientInstallation {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv data{"VELMORA_DATA_DIR", dir.File("data").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
-    ScopedEnv lcAll{"LC_ALL", "zh_CN.UTF-8"};
-    ScopedEnv user{"VELMORA_USER", nullptr};
-    ScopedEnv company{"VELMORA_COMPANY", nullptr};
-    ScopedEnv database{"VELMORA_DATABASE", nullptr};
     std::vector<std::string> opened;   // documents the work center opened
 
     void SetUp() override {

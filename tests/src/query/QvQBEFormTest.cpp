@@ -30,6 +30,7 @@
 #include "src/query/ChkList.h"
 #include "src/query/FArray.h"
 #include "src/query/QBERunner.h"
+#include "tests/src/forms/ClientInstallation.h"
 #include "tests/src/forms/ProgramWindows.h"
 #include "tests/src/query/QueryFixture.h"
 #include "tests/support/TempDir.h"
@@ -39,16 +40,8 @@
 
 namespace {
 
-class QueryDialogTest : public ::testing::Test {
+class QueryDialogTest : public ::testing::Test, protected TClientInstallation {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv data{"VELMORA_DATA_DIR", dir.File("data").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
-    ScopedEnv lcAll{"LC_ALL", "zh_CN.UTF-8"};
-    ScopedEnv user{"VELMORA_USER", nullptr};
-    ScopedEnv company{"VELMORA_COMPANY", nullptr};
-    ScopedEnv database{"VELMORA_DATABASE", nullptr};
     TFormPtr<TfrmProgram> window;
     std::unique_ptr<TQBERunner> runner;
     int menuRebuilds = 0;
