@@ -19,6 +19,7 @@
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/HintWindow.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Menus.h"
@@ -29,6 +30,7 @@
 #include "platform/vcl/ToolBar.h"
 #include "src/controls/BtChkBox.h"
 #include "src/controls/ExtPage.h"
+#include "src/controls/GlyphStore.h"
 #include "src/controls/FDbChkBox.h"
 #include "src/controls/QvnEdit.h"
 #include "src/data/RadicalCD.h"
@@ -239,6 +241,7 @@ void TQBEForm::CreateComponents() {
     N7->SetChecked(true);
     ToolButton1->SetStyle(TToolButtonStyle::tbsDropDown);
     ToolButton1->SetDropdownMenu(mnList);
+    AddToolImages();
     btnInsert->OnClick = [this](TObject*) { SaveScheme(); };
     btnOpen->OnClick = [this](TObject*) { OpenScheme(); };
     btnDelete->OnClick = [this](TObject*) { DeleteScheme(); };
@@ -307,6 +310,27 @@ void TQBEForm::CreateComponents() {
         list->OnMouseMove = [this, list](TObject*, TShiftState, int x, int y) { ShowItemTip(list, list->ItemAtPos({x, y})); };
     Advanced.Page->OnMouseMove = [this](TObject*, TShiftState, int, int) { ReleaseItemTip(); };
     CreateConditionPage(Detail, "2", Detail.Page);
+}
+
+void TQBEForm::AddToolImages() {
+    auto* images = NewControl<TImageList>(this, nullptr, "imgTools");
+    images->SetWidth(16);
+    images->SetHeight(16);
+    try {
+        AddToolBarImages(*images);   // document-save is 10, edit-delete 3, document-properties 2
+        TBitmap open;
+        if (LoadBmp(open, 84, 16)) images->AddMasked(open, open.TransparentColor());
+    } catch (const EInvalidGraphic&) {
+        // Without the icon theme the buttons say what they do.
+        ToolBar1->SetShowCaptions(true);
+        ToolBar1->SetButtonWidth(60);
+        return;
+    }
+    ToolBar1->SetImages(images);
+    btnInsert->SetImageIndex(10);
+    btnOpen->SetImageIndex(images->Count() - 1);
+    btnDelete->SetImageIndex(3);
+    ToolButton1->SetImageIndex(2);
 }
 
 void TQBEForm::CreateConditionPage(TQBEConditionPage& page, const std::string& suffix, TTabSheet* sheet) {

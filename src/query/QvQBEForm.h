@@ -217,6 +217,8 @@ public:
 
 private:
     void CreateComponents();
+    // The tool bar's images from the icon theme (captions when it is missing).
+    void AddToolImages();
     void CreateConditionPage(TQBEConditionPage& page, const std::string& suffix, TTabSheet* sheet);
     void FormCreate();
     void FormShow();
