@@ -358,10 +358,11 @@ void TQBEForm::CreateConditionPage(TQBEConditionPage& page, const std::string& s
     page.ckbValue->SetBounds(294, 8, 130, 21);
     page.ckbValue->SetVisible(false);
     page.rgLogic = NewControl<TRadioGroup>(this, sheet, "rgLogic" + suffix);
+    // Sized first: the group places its buttons when its items come, not when it is resized.
+    page.rgLogic->SetBounds(8, 34, 180, 38);
     page.rgLogic->SetCaption("条件关系");
     page.rgLogic->Items()->SetText("AND\nOR");
     page.rgLogic->SetColumns(2);
-    page.rgLogic->SetBounds(8, 34, 180, 38);
     page.rgLogic->SetEnabled(false);
     page.BBClear = NewControl<TButton>(this, sheet, "BBClear" + suffix);
     page.BBClear->SetCaption("清除(&L)");
