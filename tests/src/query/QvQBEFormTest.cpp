@@ -279,6 +279,31 @@ TEST_F(QueryDialogTest, GridValuesAreCheckedByTheirFieldAndEscapeCancels) {
     EXPECT_EQ(Reload(run), (std::vector<std::string>{"K501", "K502"}));
 }
 
+TEST_F(QueryDialogTest, AMinusIsRefusedInANumericGridValueAndTakenInTheAdvancedValueBox) {
+    TQBEForm& q = Dialog();
+    q.Show();
+    TStringAlignGrid& g = *q.sg1;
+    g.SetFocus();
+    g.MoveTo(0, 1);
+    const TStrings& fields = *g.PickListOf(0, 1);
+    int flag = -1;
+    for (int i = 0; i < fields.Count(); ++i)
+        if (fields.Strings(i).ends_with("\tFLAG")) flag = i;
+    ASSERT_GE(flag, 0);
+    DeliverInput([&] { g.AlignEditor()->ChooseItem(flag); });
+    g.MoveTo(2, 1);
+    TypeText(q, "-5.5x");
+    PressKey(q, VK_RETURN);
+    EXPECT_EQ(g.Cells(2, 1), "5.5");
+
+    ShowPage(q, q.Advanced.Page);
+    DeliverInput([&] { q.Advanced.cboField->ChooseItem(FieldBoxIndex(q.Model().FieldBox(), "FLAG")); });
+    q.Advanced.cboValue->SetFocus();
+    TypeText(q, "-1.5.0x");
+    EXPECT_EQ(q.Advanced.cboValue->Text(), "-1.50") << "a second point and letters are dropped";
+    q.Hide();
+}
+
 TEST_F(QueryDialogTest, ALongSortItemShowsItsTextInATooltip) {
     TQBEForm& q = Dialog();
     q.Show();
