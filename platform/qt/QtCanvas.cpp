@@ -66,7 +66,7 @@ void TQtCanvas::LineTo(int x, int y) {
 }
 
 void TQtCanvas::TextOut(int x, int y, std::string_view text) {
-    const QString s = ToQString(text);
+    const QString s = ScreenText(text, *Font());
     const QFontMetrics& m = Metrics();
     if (Brush()->Style() != TBrushStyle::bsClear)
         painter_.fillRect(QRect(x, y, m.horizontalAdvance(s), m.height()), ToQColor(Brush()->Color()));
@@ -84,11 +84,13 @@ void TQtCanvas::PaintClippedText(const TRect& r, int x, int y, std::string_view 
     painter_.setClipRect(clip, Qt::IntersectClip);
     painter_.setFont(CurrentFont());
     painter_.setPen(ToQColor(Font()->Color()));
-    painter_.drawText(QPoint(x, y + Metrics().ascent()), ToQString(text));
+    painter_.drawText(QPoint(x, y + Metrics().ascent()), ScreenText(text, *Font()));
     painter_.restore();
 }
 
-int TQtCanvas::TextWidth(std::string_view text) const { return Metrics().horizontalAdvance(ToQString(text)); }
+int TQtCanvas::TextWidth(std::string_view text) const {
+    return Metrics().horizontalAdvance(ScreenText(text, *Font()));
+}
 
 int TQtCanvas::TextHeight(std::string_view) const { return Metrics().height(); }
 

@@ -32,6 +32,21 @@ QString ScreenFontFamily(std::string_view name, TFontCharset charset) {
     return QFontDatabase::hasFamily(family) ? family : QString::fromLatin1(CjkFontFamily);
 }
 
+QString ScreenText(std::string_view utf8, const TFont& font) {
+    QString text = ToQString(utf8);
+    if (QString::fromUtf8(font.Name().c_str()).compare(QLatin1String("WingDings"), Qt::CaseInsensitive) != 0 ||
+        QFontDatabase::hasFamily(QStringLiteral("Wingdings")))
+        return text;
+    for (QChar& c : text) switch (c.unicode()) {
+            case 168: c = QChar(0x2610); break;   // empty box
+            case 254: c = QChar(0x2611); break;   // ticked box
+            case 233: c = QChar(0x2191); break;   // up arrow
+            case 234: c = QChar(0x2193); break;   // down arrow
+            default: break;
+        }
+    return text;
+}
+
 QFont ToQFont(const TFont& font) {
     QFont q;
     const QString family = ScreenFontFamily(font.Name(), font.Charset());

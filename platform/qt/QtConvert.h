@@ -49,6 +49,10 @@ inline QString ToQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 inline std::string ToStdString(const QString& text) { return text.toStdString(); }
+// The text as the screen draws it in `font`: a symbol font that the screen lacks
+// ("WingDings": the empty and ticked box, the up and down arrow) draws its
+// symbols with the same meaning from the Unicode font; other texts as they are.
+QString ScreenText(std::string_view utf8, const TFont& font);
 
 // Positions in a model text count characters (code points); Qt counts UTF-16 units.
 int Utf16Offset(const QString& text, int characters);

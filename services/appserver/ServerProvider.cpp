@@ -123,12 +123,15 @@ Variant TServerProvider::GetRecords(int count, int position, const Variant& requ
     std::string condition, order;
     ReadRequest(request, condition, order);
     // The rows that follow an unfinished query of the same request continue it
-    // (its text is not built again); anything else opens the query afresh.
+    // (its text is not built again); anything else opens the query afresh. A
+    // request from the start after a finished query runs it again, so that rows
+    // added since are seen even when the last answer was empty.
     const bool continues = open_ && open_->Cursor && !open_->Eof && open_->Position == position &&
                            open_->Condition == condition && open_->Order == order;
     TQuery query;
     if (!continues) query = BuildQuery(condition, order);
-    if (!continues && (!open_ || !(open_->Query == query) || open_->Position != position)) {
+    if (!continues && (!open_ || !(open_->Query == query) || open_->Position != position ||
+                       (position == 0 && !open_->Cursor))) {
         open_.reset();
         auto fresh = std::make_unique<TOpenQuery>();
         fresh->Query = std::move(query);

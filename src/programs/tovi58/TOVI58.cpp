@@ -8,6 +8,7 @@
 #include "src/host/DLLFunc.h"
 #include "src/language/FixWideCharCodepage.h"
 #include "src/lib/LibSys.h"
+#include "src/query/FArray.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ __attribute__((constructor)) void ModuleStartUp() {
     // Stored window and data-module definitions name these field and control classes.
     RegisterFieldClasses();
     RegisterControlClasses();
+    // Program windows offer fixed value lists through the value-pick dialog.
+    InstallValuePickDialog();
     // Big5 pairs outside the standard table must survive conversions on a 950 system.
     SwitchWideCharFixOn(SystemCodePage());
     Dl_info info{};
@@ -22,6 +25,7 @@ __attribute__((constructor)) void ModuleStartUp() {
 }
 
 __attribute__((destructor)) void ModuleShutDown() {
+    UninstallValuePickDialog();
     SwitchWideCharFixOff();
     UnregisterControlClasses();
     UnregisterFieldClasses();

@@ -120,6 +120,18 @@ TEST(QtConvert, FontsMapToAnInstalledFamilyThatHasTheGlyphs) {
     }
 }
 
+TEST(QtConvert, SymbolFontMarksDrawAsTheirUnicodeSymbolsWithGlyphs) {
+    TestScreen();
+    TFont symbols;
+    symbols.SetName("WingDings");
+    const QString marks = ScreenText("\u00a8\u00fe\u00e9\u00ea", symbols);
+    EXPECT_EQ(marks, QString::fromUtf8("\u2610\u2611\u2191\u2193")) << "empty box, ticked box, up and down arrow";
+    const QFontMetrics metrics(ToQFont(symbols));
+    for (char32_t ch : marks.toUcs4()) EXPECT_TRUE(metrics.inFontUcs4(ch)) << static_cast<int>(ch);
+    TFont plain;
+    EXPECT_EQ(ScreenText("\u00e9", plain), QString::fromUtf8("\u00e9")) << "other fonts draw the text as it is";
+}
+
 TEST(QtConvert, FontSizesStylesAndColours) {
     TestScreen();
     TFont font;

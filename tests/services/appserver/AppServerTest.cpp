@@ -393,6 +393,10 @@ TEST_P(AppServerTest, SchemesBelongToTheirUser) {
     EXPECT_NE("", other.Call("DeleteConTable", Variant::ArrayOf({"月底方案", "U1", "TOVI58"})).AsString());
     other.Call("LoadTable", Variant::ArrayOf({"U2", "TOVI58"}));
     EXPECT_EQ(0, Fetch(other, "pvdConSave", -1, 0).RowCount());
+    // The same request from the start after an empty answer runs the query again.
+    EXPECT_EQ("", other.Call("InsertConTable", Variant::ArrayOf({"新方案", "U2", "20240301", "TOVI58", "500\a", 0, false}))
+                      .AsString());
+    EXPECT_EQ(1, Fetch(other, "pvdConSave", -1, 0).RowCount());
 }
 
 TEST_P(AppServerTest, TransactionSqlAcceptsOnlyTheAttachmentCleanUpOfTheOwnCompany) {

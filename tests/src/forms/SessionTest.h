@@ -17,18 +17,11 @@
 #include "services/workcenter/ServerLink.h"
 #include "services/workcenter/WorkCenterServices.h"
 #include "src/forms/RadicalCF.h"
+#include "tests/src/forms/ClientInstallation.h"
 #include "tests/support/TempDir.h"
 
-class SessionTest : public ::testing::Test {
+class SessionTest : public ::testing::Test, protected TClientInstallation {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv data{"VELMORA_DATA_DIR", dir.File("data").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
-    ScopedEnv lcAll{"LC_ALL", "zh_CN.UTF-8"};
-    ScopedEnv user{"VELMORA_USER", nullptr};
-    ScopedEnv company{"VELMORA_COMPANY", nullptr};
-    ScopedEnv database{"VELMORA_DATABASE", nullptr};
 
     // Writes the registry and the client configuration and registers the
     // work center's services with `options`.
