@@ -125,8 +125,9 @@ void TToolButton::Paint() {
     c.FillRect(ClientRect());
     if (TToolBar* bar = ToolBar(); bar && bar->Images())
         bar->Images()->Draw(c, 3, 3, imageIndex_, EffectivelyEnabled());
-    if (TToolBar* bar = ToolBar(); bar && bar->ShowCaptions()) c.AlignedText(ClientRect(), Caption(), TAlignment::taCenter,
-                                                                             TTextLayout::tlBottom);
+    // "&" marks the access key (a caption often comes from a menu item); it is not shown.
+    if (TToolBar* bar = ToolBar(); bar && bar->ShowCaptions())
+        c.AlignedText(ClientRect(), StripHotkey(Caption()), TAlignment::taCenter, TTextLayout::tlBottom);
 }
 
 // ---- TToolBar ----

@@ -64,6 +64,10 @@ TEST(ToolBar, ButtonsLineUpAndReactByStyle) {
     Click(*plain);
     EXPECT_EQ(itemClicks, 1);
     EXPECT_EQ(plain->Caption(), "&Query");
+    bar->SetShowCaptions(true);
+    TCanvas canvas;
+    plain->PaintOn(canvas);
+    EXPECT_EQ(canvas.Texts(), std::vector<std::string>{"Query"});
 
     check1->SetGrouped(true);
     check2->SetGrouped(true);
