@@ -17,7 +17,6 @@ public:
     void SetDriver(TDriver driver) override { driver_ = std::move(driver); }
     void Serve(const std::function<bool()>& done) override;
     void Pause(int milliseconds) override;
-    bool CanScreenshot() const override { return false; }
     // Raises Exception: the model alone has no pixels.
     void Screenshot(TCustomForm& window, const std::string& pngFile) override;
 
