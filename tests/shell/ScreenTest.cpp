@@ -22,6 +22,7 @@
 
 #include <QImage>
 
+#include "services/appserver/AppServerDaemon.h"
 #include "services/appserver/ServerSettings.h"
 #include "tests/shell/KestrinProcess.h"
 #include "tests/support/TempDir.h"
@@ -134,21 +135,22 @@ protected:
         return windows;
     }
 
-    // Waits until the process shows `count` windows, one of them titled with kTitle; returns its id ("" after
-    // `seconds`, with the windows seen in the failure).
-    std::string WaitForWindows(const std::string& display, TChild& child, size_t count, int seconds) {
+    // Waits until the process shows `count` windows, one of them with `title` in its title; returns its id
+    // ("" after `seconds`, with the windows seen in the failure).
+    std::string WaitForWindows(const std::string& display, TChild& child, size_t count, int seconds,
+                               const std::string& title = kTitle) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         std::vector<std::pair<std::string, std::string>> windows;
         while (std::chrono::steady_clock::now() < deadline && child.Running()) {
             windows = Windows(display, child.Pid());
             if (windows.size() == count)
-                for (const auto& [id, title] : windows)
-                    if (Contains(title, kTitle)) return id;
+                for (const auto& [id, shown] : windows)
+                    if (Contains(shown, title)) return id;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         std::string seen;
         for (const auto& [id, title] : windows) seen += " " + id + " \"" + title + "\"";
-        ADD_FAILURE() << "expected " << count << " window(s), one titled " << kTitle << "; seen:" << seen
+        ADD_FAILURE() << "expected " << count << " window(s), one titled " << title << "; seen:" << seen
                       << "\nstderr:\n" << Err();
         return "";
     }
@@ -287,6 +289,44 @@ expect events "256,272,320,288,304"
         args.insert(args.end(), c.args.begin(), c.args.end());
         EXPECT_EQ(Start(args, xvfb.Display)->Wait(120), 0) << Err();
     }
+}
+
+TEST_F(KestrinOnScreen, ALoginDialogAsksForTheRemoteServersPassword) {
+    TXvfb xvfb;
+    if (!xvfb.Skip.empty()) GTEST_SKIP() << xvfb.Skip;
+    TDaemonOptions options;
+    options.Port = 0;
+    options.Settings.Kind = TStorageKind::SQLite;
+    options.Settings.DataFolder = dir.File("server");
+    OpenCompanyDatabase(options.Settings, "DEMO");
+    TAppServerDaemon daemon(options);
+    daemon.Start();
+    const std::string server = "localhost:" + std::to_string(daemon.Port());
+    registry = WriteClientInstallation(
+        dir, "[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n");
+
+    auto kestrin = Start({"--module", KESTRIN_SHOWN_MODULE}, xvfb.Display);
+    // The user is given; a wrong password is refused and asked again, the right one opens the window.
+    std::string previous;
+    for (const char* password : {"wrong", "demo"}) {
+        SCOPED_TRACE(password);
+        // The dialog that asks again is a new window.
+        std::string login;
+        for (int i = 0; i < 100 && (login.empty() || login == previous); ++i) {
+            if (i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            login = WaitForWindows(xvfb.Display, *kestrin, 1, 60, "登录 " + server);
+        }
+        ASSERT_FALSE(login.empty());
+        ASSERT_NE(login, previous);
+        previous = login;
+        Xdotool(xvfb.Display, {"windowfocus", "--sync", login});
+        Xdotool(xvfb.Display, {"type", "--delay", "30", password});
+        Xdotool(xvfb.Display, {"key", "Return"});
+    }
+    EXPECT_FALSE(WaitForWindows(xvfb.Display, *kestrin, 1, 60).empty());
+    EXPECT_TRUE(Contains(Err(), "event 272 shown")) << Err();
+    // Nothing went to a database of the shell's own.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("xdg-DATA/velmora/DEMO.db")));
 }
 
 TEST_F(KestrinOnScreen, TheRunCommandSaysWhenThereIsNoDisplay) {
