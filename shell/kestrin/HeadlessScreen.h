@@ -8,7 +8,8 @@
 
 class THeadlessScreen : public IShellScreen {
 public:
-    // Becomes the application's input source for modal runs while it lives.
+    // Becomes the application's input source for modal runs while it lives; a
+    // modal window the driver leaves waiting goes to the previous input source.
     THeadlessScreen();
     ~THeadlessScreen() override;
     THeadlessScreen(const THeadlessScreen&) = delete;
