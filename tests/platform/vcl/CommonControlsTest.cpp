@@ -68,6 +68,9 @@ TEST(ToolBar, ButtonsLineUpAndReactByStyle) {
     TCanvas canvas;
     plain->PaintOn(canvas);
     EXPECT_EQ(canvas.Texts(), std::vector<std::string>{"Query"});
+    // The caption is written over the face (and image) without filling its rectangle.
+    for (const TCanvasOp& op : canvas.Ops())
+        if (!op.Text.empty()) EXPECT_EQ(op.BrushStyle, TBrushStyle::bsClear);
 
     check1->SetGrouped(true);
     check2->SetGrouped(true);
