@@ -20,10 +20,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QWidget>
 
+#include "platform/db/DataSet.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtScreen.h"
+#include "platform/vcl/DBGrid.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/ImageList.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/PageControl.h"
+#include "platform/vcl/StatusBar.h"
+#include "platform/vcl/ToolBar.h"
 #include "services/appserver/AppServerDaemon.h"
 #include "services/appserver/ServerSettings.h"
+#include "shell/kestrin/Host.h"
+#include "shell/kestrin/Probe.h"
 #include "tests/shell/KestrinProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -217,6 +231,96 @@ TEST_F(KestrinOnScreen, HeadlessScreenshots) {
                   ->Wait(120),
               1);
     EXPECT_TRUE(Contains(Err(), "Cannot write " + dir.File("no/such/folder/x.png"))) << Err();
+}
+
+// The window opened through the controller as kestrin opens it, on the offscreen screen.
+TEST_F(KestrinOnScreen, TheWindowShowsEveryCaptionTheRowsAndTheToolBarImages) {
+    const ScopedEnv registryFile("VELMORA_REGISTRY", dir.File("registry.ini").c_str());
+    TShellOptions options;
+    options.Module = KESTRIN_SHOWN_MODULE;
+    options.DataDir = dir.File("data");
+    TQtScreen screen(TQtScreen::TMode::Offscreen);
+    TShellHost host(options);
+    host.Load();
+    host.Open(false);
+    host.Show();
+    screen.ProcessEvents(100);
+    ASSERT_NE(host.Window(), nullptr);
+    TCustomForm& window = *host.Window();
+
+    // Every text in a font that has its glyphs (no caption as boxes).
+    std::vector<std::string> missing;
+    int texts = 0;
+    auto check = [&](const std::string& where, const std::string& text, const TFont& font) {
+        const QFontMetrics metrics(ToQFont(font));
+        for (char32_t c : QString::fromStdString(text).toUcs4())
+            if (!QChar::isSpace(c) && !metrics.inFontUcs4(c)) missing.push_back(where + ": U+" + QString::number(c, 16).toStdString());
+        texts += text.empty() ? 0 : 1;
+    };
+    TwwDBGrid* grid = nullptr;
+    std::vector<TToolButton*> imageButtons;
+    for (int i = 0; i < window.ComponentCount(); ++i) {
+        TComponent* component = window.Components(i);
+        if (auto* item = dynamic_cast<TMenuItem*>(component)) check(item->Name(), StripHotkey(item->Caption()), *window.Font());
+        auto* control = dynamic_cast<TControl*>(component);
+        if (!control) continue;
+        check(control->Name(), StripHotkey(control->Caption()), *control->Font());
+        if (auto* bar = dynamic_cast<TStatusBar*>(control))
+            for (int p = 0; p < bar->Panels()->Count(); ++p) check(bar->Name(), bar->Panels()->Items(p)->Text(), *bar->Font());
+        if (auto* g = dynamic_cast<TwwDBGrid*>(control); g && !grid) grid = g;
+        if (auto* button = dynamic_cast<TToolButton*>(control); button && button->Visible() && button->ToolBar() &&
+                                                                 button->ToolBar()->Images() && button->ImageIndex() >= 0)
+            imageButtons.push_back(button);
+    }
+    EXPECT_GT(texts, 10);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+
+    // The grid paints the company's rows: every loaded row has text in its first column.
+    ASSERT_NE(grid, nullptr);
+    TDataSet& rows = *grid->DataSet();
+    EXPECT_EQ(std::to_string(rows.RecordCount()), host.QueryFirstValue("SELECT COUNT(*) FROM AJSMB").value_or(""));
+    ASSERT_GE(rows.RecordCount(), 1);
+    const QImage gridPicture = screen.WidgetOf(*grid)->grab().toImage();
+    for (int row = 0; row < rows.RecordCount() && row < grid->RowCount() - grid->FixedRows(); ++row) {
+        SCOPED_TRACE(row);
+        const TRect cell = grid->CellRect(grid->IndicatorOffset(), grid->FixedRows() + row);
+        EXPECT_FALSE(GridCellText(*grid, row + 1, grid->Fields(0)->FieldName()).empty());
+        int ink = 0;
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x) ink += qGray(gridPicture.pixel(x, y)) < 100 ? 1 : 0;
+        EXPECT_GT(ink, 10);
+    }
+
+    // The tool bar shows its images: the button's face has the image's pixels (wherever it puts them).
+    EXPECT_FALSE(imageButtons.empty());
+    for (TToolButton* button : imageButtons) {
+        SCOPED_TRACE(button->Name());
+        const QImage picture = screen.WidgetOf(*button)->grab().toImage();
+        const QRgb face = picture.pixel(1, 1);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                // Neither the face nor the caption's dark ink (nor the greys between the two).
+                drawn += pixel.rgb() != face && (pixel.saturation() > 40 || pixel.lightness() > QColor(face).lightness() + 8)
+                             ? 1 : 0;
+            }
+        EXPECT_GT(drawn, 20);
+    }
+
+    // A picture of each page of the head, in the build folder.
+    auto* pages = dynamic_cast<TPageControl*>(window.FindComponent("pgHead"));
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->PageCount(); ++i) {
+        TTabSheet* page = pages->Pages(i);
+        pages->SetActivePage(page);
+        screen.ProcessEvents();
+        const std::string file = "window-" + page->Name() + ".png";
+        std::filesystem::remove(file);
+        screen.GrabPng(window, file);
+        EXPECT_FALSE(QImage(QString::fromStdString(file)).isNull()) << file;
+    }
+    host.FreeWindow();
 }
 
 TEST_F(KestrinOnScreen, KeysFromTheDisplayAddARecord) {
