@@ -5,7 +5,11 @@
 
 #include <filesystem>
 
+#include <unistd.h>
+
+#include "platform/core/ScopeGuard.h"
 #include "services/appserver/AppServerDaemon.h"
+#include "services/appserver/PgStorage.h"
 #include "tests/shell/KestrinProcess.h"
 #include "tests/support/TempDir.h"
 
@@ -449,6 +453,49 @@ expect closed
     EXPECT_RUN(r, 0);
     // The record went to the daemon's database, not to a local one.
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/DEMO.db")));
+}
+
+TEST_F(Kestrin, AScriptRunsAgainstTheDaemonOverPostgreSQL) {
+    const char* pg = std::getenv("VELMORA_TEST_PG");
+    if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: scripts/test.sh starts PostgreSQL";
+    // A company database of this test's own: a schema of a unique name, dropped at the end.
+    const std::string database = "KST" + std::to_string(getpid());
+    TDaemonOptions options;
+    options.Port = 0;
+    options.Settings.Kind = TStorageKind::PostgreSQL;
+    options.Settings.ConnInfo = pg;
+    OpenCompanyDatabase(options.Settings, database);
+    const TScopeGuard drop([&] { TPgStorage(pg, database).DropSchema(); });
+    TAppServerDaemon daemon(options);
+    daemon.Start();
+    WriteClientConfig("[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n");
+    const TResult r = Script(R"ks(expect rows 3
+expect panel 3 = "DS@DEMO/)ks" + database + R"ks("
+key F5
+type K530
+key Tab
+type 9102
+key F12
+expect sql "SELECT MB003 || '/' || CREATOR FROM AJSMB WHERE MB002 = 'K530'" = "9102/DS"
+click gdHead row 1 field MB002
+key F7
+focus edMB019
+key End
+type "月结"
+key F12
+expect sql "SELECT MB019 FROM AJSMB WHERE MB002 = 'K501'" = "逐张生成月结"
+click gdHead row 2 field MB002
+answer OK
+key F8
+expect message C/000001
+expect sql "SELECT COUNT(*) FROM AJSMB" = "3"
+close
+expect closed
+)ks",
+                             {"--database", database}, {"VELMORA_PASSWORD=demo"});
+    EXPECT_RUN(r, 0);
+    // Nothing went to a local database.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data")));
 }
 
 }  // namespace
