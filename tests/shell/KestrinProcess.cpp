@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/appserver/AppServerDaemon.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -102,4 +103,25 @@ std::string WriteClientInstallation(const TempDir& dir, const std::string& clien
     WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
     WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=936\n" + clientConfig);
     return "VELMORA_REGISTRY=" + dir.File("registry.ini");
+}
+
+TServerSettings SqliteSettings(const std::string& folder) {
+    TServerSettings settings;
+    settings.Kind = TStorageKind::SQLite;
+    settings.DataFolder = folder;
+    return settings;
+}
+
+std::unique_ptr<TAppServerDaemon> StartDaemon(const TServerSettings& settings, const std::string& database) {
+    OpenCompanyDatabase(settings, database);
+    TDaemonOptions options;
+    options.Port = 0;
+    options.Settings = settings;
+    auto daemon = std::make_unique<TAppServerDaemon>(options);
+    daemon->Start();
+    return daemon;
+}
+
+std::string DaemonClientConfig(const TAppServerDaemon& daemon) {
+    return "[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n";
 }

@@ -5,10 +5,14 @@
 // client installation kestrin runs with.
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "services/appserver/ServerSettings.h"
+
 class TempDir;
+class TAppServerDaemon;
 
 class TChild {
 public:
@@ -47,3 +51,12 @@ std::vector<std::string> IsolatedEnvironment(const TempDir& dir, const std::vect
 // server unless they name another). Returns the environment entry that points
 // kestrin at the registry file.
 std::string WriteClientInstallation(const TempDir& dir, const std::string& clientConfig = "");
+
+// Server settings for SQLite files in `folder`.
+TServerSettings SqliteSettings(const std::string& folder);
+// Starts the application server as a daemon on a free port of this machine over
+// `settings`, with the company database `database` made first (a login never
+// makes one).
+std::unique_ptr<TAppServerDaemon> StartDaemon(const TServerSettings& settings, const std::string& database);
+// The client configuration lines that point at a daemon of this machine.
+std::string DaemonClientConfig(const TAppServerDaemon& daemon);

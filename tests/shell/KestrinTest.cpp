@@ -424,14 +424,9 @@ TEST_F(Kestrin, TheFirstFailureEndsTheScript) {
 
 TEST_F(Kestrin, ARemoteServerWantsAPasswordFromAFileOrTheEnvironment) {
     // The daemon over this test's data folder, with its demonstration users.
-    TDaemonOptions options;
-    options.Port = 0;
-    options.Settings.Kind = TStorageKind::SQLite;
-    options.Settings.DataFolder = dir.File("server");
-    OpenCompanyDatabase(options.Settings, "DEMO");
-    TAppServerDaemon daemon(options);
-    daemon.Start();
-    WriteClientConfig("[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n");
+    const TServerSettings settings = SqliteSettings(dir.File("server"));
+    const auto daemon = StartDaemon(settings, "DEMO");
+    WriteClientConfig(DaemonClientConfig(*daemon));
     const std::string script = R"ks(expect rows 3
 key F5
 type K520
@@ -460,15 +455,12 @@ TEST_F(Kestrin, AScriptRunsAgainstTheDaemonOverPostgreSQL) {
     if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: scripts/test.sh starts PostgreSQL";
     // A company database of this test's own: a schema of a unique name, dropped at the end.
     const std::string database = "KST" + std::to_string(getpid());
-    TDaemonOptions options;
-    options.Port = 0;
-    options.Settings.Kind = TStorageKind::PostgreSQL;
-    options.Settings.ConnInfo = pg;
-    OpenCompanyDatabase(options.Settings, database);
+    TServerSettings settings;
+    settings.Kind = TStorageKind::PostgreSQL;
+    settings.ConnInfo = pg;
     const TScopeGuard drop([&] { TPgStorage(pg, database).DropSchema(); });
-    TAppServerDaemon daemon(options);
-    daemon.Start();
-    WriteClientConfig("[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n");
+    const auto daemon = StartDaemon(settings, database);
+    WriteClientConfig(DaemonClientConfig(*daemon));
     const TResult r = Script(R"ks(expect rows 3
 expect panel 3 = "DS@DEMO/)ks" + database + R"ks("
 key F5

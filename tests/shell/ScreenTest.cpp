@@ -327,9 +327,7 @@ TEST_F(KestrinOnScreen, KeysFromTheDisplayAddARecord) {
     TXvfb xvfb;
     if (!xvfb.Skip.empty()) GTEST_SKIP() << xvfb.Skip;
     // The demonstration company without the entry properties of K503, so that the user can add them.
-    TServerSettings settings;
-    settings.Kind = TStorageKind::SQLite;
-    settings.DataFolder = dir.File("data");
+    const TServerSettings settings = SqliteSettings(dir.File("data"));
     OpenCompanyDatabase(settings, "DEMO")->Execute("DELETE FROM AJSMB WHERE MB002 = 'K503'");
 
     auto kestrin = Start({"--module", KESTRIN_SHOWN_MODULE, "--data", dir.File("data")}, xvfb.Display);
@@ -398,16 +396,10 @@ expect events "256,272,320,288,304"
 TEST_F(KestrinOnScreen, ALoginDialogAsksForTheRemoteServersPassword) {
     TXvfb xvfb;
     if (!xvfb.Skip.empty()) GTEST_SKIP() << xvfb.Skip;
-    TDaemonOptions options;
-    options.Port = 0;
-    options.Settings.Kind = TStorageKind::SQLite;
-    options.Settings.DataFolder = dir.File("server");
-    OpenCompanyDatabase(options.Settings, "DEMO");
-    TAppServerDaemon daemon(options);
-    daemon.Start();
-    const std::string server = "localhost:" + std::to_string(daemon.Port());
-    registry = WriteClientInstallation(
-        dir, "[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n");
+    const TServerSettings settings = SqliteSettings(dir.File("server"));
+    const auto daemon = StartDaemon(settings, "DEMO");
+    const std::string server = "localhost:" + std::to_string(daemon->Port());
+    registry = WriteClientInstallation(dir, DaemonClientConfig(*daemon));
 
     auto kestrin = Start({"--module", KESTRIN_SHOWN_MODULE}, xvfb.Display);
     // The user is given; a wrong password is refused and asked again, the right one opens the window.
