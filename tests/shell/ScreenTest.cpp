@@ -353,6 +353,19 @@ TEST_F(KestrinOnScreen, KeysFromTheDisplayAddARecord) {
     EXPECT_TRUE(kestrin->Running()) << Err();
 }
 
+TEST_F(KestrinOnScreen, AWindowThatHidesHasEnded) {
+    TXvfb xvfb;
+    if (!xvfb.Skip.empty()) GTEST_SKIP() << xvfb.Skip;
+    // The shell's test window hides itself on F9 in its grid.
+    auto kestrin = Start({"--module", TSTX01_MODULE, "--data", dir.File("data")}, xvfb.Display);
+    const std::string window = WaitForWindows(xvfb.Display, *kestrin, 1, 60);
+    ASSERT_FALSE(window.empty());
+    Xdotool(xvfb.Display, {"windowfocus", "--sync", window});
+    Xdotool(xvfb.Display, {"key", "F9"});
+    EXPECT_EQ(kestrin->Wait(30), 0) << Err();
+    EXPECT_TRUE(Contains(Err(), "event 304 destroyed")) << Err();
+}
+
 TEST_F(KestrinOnScreen, ScriptsRunOnTheDisplay) {
     TXvfb xvfb;
     if (!xvfb.Skip.empty()) GTEST_SKIP() << xvfb.Skip;

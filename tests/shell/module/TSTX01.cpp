@@ -9,7 +9,8 @@
 // closes as program windows do: a pending change is asked about first. When
 // shown it goes to the record whose MB002 is the condition and, in open mode
 // 1, starts adding; half a second after it shows, status panel 2 says "就绪".
-// Status panel 3 shows the session: user@company/database.
+// Status panel 3 shows the session: user@company/database. F9 in the grid
+// hides the window.
 #include <dlfcn.h>
 
 #include <type_traits>
@@ -247,6 +248,13 @@ TfrmTSTX01::TfrmTSTX01(TComponent* owner) : TfrmRadical(owner) {
         action = TReconcileAction::raCancel;
     };
     gdHead_->OnDblClick = [this](TObject*) { EditRecord(); };
+    // F9 in the grid hides the window: a window that ends by hiding instead of closing.
+    gdHead_->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
+        if (key == VK_F9 && shift.Empty()) {
+            key = 0;
+            Hide();
+        }
+    };
     auto* ready = Make<TTimer>("tmReady", nullptr);
     ready->SetEnabled(false);
     ready->SetInterval(500);
