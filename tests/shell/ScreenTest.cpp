@@ -89,7 +89,7 @@ public:
         }
         close(pipeFds[0]);
         if (number.find('\n') == std::string::npos) {
-            Skip = "Xvfb could not start: it named no display within 20 s";
+            Skip = "Xvfb could not start: it ended, or named no display within 20 s";
             return;
         }
         Display = ":" + number.substr(0, number.find('\n'));
@@ -163,7 +163,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         std::string seen;
-        for (const auto& [id, title] : windows) seen += " " + id + " \"" + title + "\"";
+        for (const auto& [id, shown] : windows) seen += " " + id + " \"" + shown + "\"";
         ADD_FAILURE() << "expected " << count << " window(s), one titled " << title << "; seen:" << seen
                       << "\nstderr:\n" << Err();
         return "";
