@@ -37,7 +37,8 @@ velmora_xvfb_start() {
   velmora_xvfb_stop
   command -v Xvfb >/dev/null || { echo "services: Xvfb is not installed; real-display tests will skip" >&2; return 0; }
   numberfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  # -noreset: the server stays up between test programs (a reset refuses connections for a moment).
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numberfile" >/dev/null 2>&1 &
   pid=$!
   for i in $(seq 100); do
     [ -s "$numberfile" ] && break

@@ -285,10 +285,15 @@ void TListView::PaintOn(TCanvas& canvas) {
             const bool highlight = item->Selected() && (c == 0 || rowSelect_);
             canvas.Brush()->SetColor(highlight ? clHighlight : Color());
             canvas.FillRect(r);
-            if (c == 0 && smallImages_) smallImages_->Draw(canvas, r.Left, r.Top, item->ImageIndex());
+            // The caption stands beside the item's image, not over it.
+            TRect textRect = r;
+            if (c == 0 && smallImages_) {
+                smallImages_->Draw(canvas, r.Left, r.Top, item->ImageIndex());
+                textRect.Left += smallImages_->Width();
+            }
             const std::string text = c == 0 ? item->Caption()
                                             : (c - 1 < item->SubItems()->Count() ? item->SubItems()->Strings(c - 1) : "");
-            canvas.AlignedText(r, text, columns_->Count() ? columns_->Items(c)->Alignment() : TAlignment::taLeftJustify);
+            canvas.AlignedText(textRect, text, columns_->Count() ? columns_->Items(c)->Alignment() : TAlignment::taLeftJustify);
             x += w;
         }
         y += h;

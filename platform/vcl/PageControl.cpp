@@ -256,5 +256,7 @@ void TPageControl::DrawTab(int tabIndex, const TRect& rect, bool active) {
     canvas.Brush()->SetColor(clBtnFace);
     canvas.FillRect(rect);
     if (images_) images_->Draw(canvas, rect.Left + 2, rect.Top + 2, TabPage(tabIndex)->ImageIndex());
+    // Over the tab's face and image, without erasing them.
+    canvas.Brush()->SetStyle(TBrushStyle::bsClear);
     canvas.AlignedText(rect, TabPage(tabIndex)->Caption(), TAlignment::taCenter);
 }

@@ -123,10 +123,17 @@ void TToolButton::Paint() {
     }
     c.Brush()->SetColor(down_ ? clBtnHighlight : clBtnFace);
     c.FillRect(ClientRect());
-    if (TToolBar* bar = ToolBar(); bar && bar->Images())
-        bar->Images()->Draw(c, 3, 3, imageIndex_, EffectivelyEnabled());
-    if (TToolBar* bar = ToolBar(); bar && bar->ShowCaptions()) c.AlignedText(ClientRect(), Caption(), TAlignment::taCenter,
-                                                                             TTextLayout::tlBottom);
+    // The image sits centred: above the caption when captions show, else in the middle.
+    if (TToolBar* bar = ToolBar(); bar && bar->Images()) {
+        const TImageList& images = *bar->Images();
+        const int top = bar->ShowCaptions() ? 3 : (Height() - images.Height()) / 2;
+        images.Draw(c, (Width() - images.Width()) / 2, top, imageIndex_, EffectivelyEnabled());
+    }
+    // The caption goes over the button's face and image without erasing them; "&"
+    // marks the access key (a caption often comes from a menu item) and is not shown.
+    c.Brush()->SetStyle(TBrushStyle::bsClear);
+    if (TToolBar* bar = ToolBar(); bar && bar->ShowCaptions())
+        c.AlignedText(ClientRect(), StripHotkey(Caption()), TAlignment::taCenter, TTextLayout::tlBottom);
 }
 
 // ---- TToolBar ----

@@ -323,8 +323,13 @@ void TTreeView::PaintOn(TCanvas& canvas) {
         const TRect r = Bounds(indent, y, Width() - indent, RowHeight());
         canvas.Brush()->SetColor(node == selected_ ? clHighlight : Color());
         canvas.FillRect(r);
-        if (images_) images_->Draw(canvas, r.Left, r.Top, node == selected_ ? node->SelectedIndex() : node->ImageIndex());
-        canvas.AlignedText(r, node->Text(), TAlignment::taLeftJustify);
+        // The text stands beside the node's image, not over it.
+        TRect textRect = r;
+        if (images_) {
+            images_->Draw(canvas, r.Left, r.Top, node == selected_ ? node->SelectedIndex() : node->ImageIndex());
+            textRect.Left += images_->Width();
+        }
+        canvas.AlignedText(textRect, node->Text(), TAlignment::taLeftJustify);
         y += RowHeight();
     }
 }

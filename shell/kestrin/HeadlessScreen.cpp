@@ -1,7 +1,10 @@
 #include "shell/kestrin/HeadlessScreen.h"
 
 THeadlessScreen::THeadlessScreen() {
-    previous_ = Application()->SetInputSource([this](TCustomForm* waiting) { return driver_ && driver_(waiting); });
+    // The driver first; what it leaves goes to the input source there was (a test's answerer).
+    previous_ = Application()->SetInputSource([this](TCustomForm* waiting) {
+        return (driver_ && driver_(waiting)) || (previous_ && previous_(waiting));
+    });
 }
 
 THeadlessScreen::~THeadlessScreen() { Application()->SetInputSource(std::move(previous_)); }

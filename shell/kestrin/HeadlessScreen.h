@@ -8,7 +8,8 @@
 
 class THeadlessScreen : public IShellScreen {
 public:
-    // Becomes the application's input source for modal runs while it lives.
+    // Becomes the application's input source for modal runs while it lives; a
+    // modal window the driver leaves waiting goes to the previous input source.
     THeadlessScreen();
     ~THeadlessScreen() override;
     THeadlessScreen(const THeadlessScreen&) = delete;
@@ -17,7 +18,6 @@ public:
     void SetDriver(TDriver driver) override { driver_ = std::move(driver); }
     void Serve(const std::function<bool()>& done) override;
     void Pause(int milliseconds) override;
-    bool CanScreenshot() const override { return false; }
     // Raises Exception: the model alone has no pixels.
     void Screenshot(TCustomForm& window, const std::string& pngFile) override;
 

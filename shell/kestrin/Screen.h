@@ -5,7 +5,8 @@
 // The model stays the source of truth: a screen hands its input to the model's
 // input road (platform/vcl/Input.h) and runs modal windows by serving input
 // while they wait (TApplication's input source). The headless screen has no
-// input of its own: its only input is the driver.
+// input of its own: its only input is the driver. The Qt screen
+// (QtShellScreen.h) has the user's too.
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,13 +30,21 @@ public:
     // Lets the event loop run for `milliseconds` (timers fire).
     virtual void Pause(int milliseconds) = 0;
 
-    // Whether the screen has pixels to take screenshots of.
-    virtual bool CanScreenshot() const = 0;
     // Writes a PNG image of the window as it shows now. Raises Exception when it cannot.
     virtual void Screenshot(TCustomForm& window, const std::string& pngFile) = 0;
 };
 
-// The screen this build offers: headless (the model alone) when `headless`,
-// else a real screen. Returns nullptr with `error` set when this build has none
-// of that kind.
-std::unique_ptr<IShellScreen> CreateScreen(bool headless, std::string& error);
+enum class TScreenKind {
+    Model,       // the component model alone: no display, no pixels, time passes only when asked
+    Offscreen,   // Qt without a display: pixels for screenshots
+    Display,     // Qt on the display: the user's input
+};
+
+// The screen to run with: the model alone for a headless run, Qt's offscreen
+// platform for a headless run that takes a screenshot, else the display.
+TScreenKind ScreenKindFor(bool headless, bool screenshot);
+
+// A screen of that kind. Returns nullptr with `error` set when this build has
+// none of that kind (built without the Qt screen) or the display cannot be
+// reached (the error says why and how to get one).
+std::unique_ptr<IShellScreen> CreateScreen(TScreenKind kind, std::string& error);

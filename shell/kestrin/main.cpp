@@ -53,8 +53,11 @@ int Run(const TShellOptions& options, std::vector<TScriptAction> actions, IShell
         host.Open(!runner && !options.Headless);
         if (options.Modal) host.RunModal();
         else host.Show();
+        // A screenshot without a script is taken as soon as the window shows. A
+        // window the user can no longer see (freed, or closed by hiding) has ended.
         if (runner) screen.Serve([] { return false; });
-        else if (!options.Modal) screen.Serve([&host] { return host.WindowFree(); });
+        else if (!options.Modal && options.Screenshot.empty())
+            screen.Serve([&host] { return host.WindowFree() || !host.Window()->Visible(); });
         if (!options.Screenshot.empty()) {
             if (!host.Window()) throw Exception("no window is left to take a screenshot of");
             screen.Screenshot(*host.Window(), options.Screenshot);
@@ -118,13 +121,10 @@ int main(int argc, char** argv) {
     }
 
     std::string screenError;
-    std::unique_ptr<IShellScreen> screen = CreateScreen(options.Headless, screenError);
+    std::unique_ptr<IShellScreen> screen =
+        CreateScreen(ScreenKindFor(options.Headless, !options.Screenshot.empty()), screenError);
     if (!screen) {
         Report(screenError);
-        return kBadStart;
-    }
-    if (!options.Screenshot.empty() && !screen->CanScreenshot()) {
-        Report("this screen cannot take screenshots (it has no pixels)");
         return kBadStart;
     }
     return Run(options, std::move(actions), *screen);

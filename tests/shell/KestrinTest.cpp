@@ -2,22 +2,16 @@
 // headless against the test module TSTX01 over the in-process server (and once
 // over the daemon), with their exit status and reports.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fcntl.h>
-
-#include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <thread>
 
+#include <unistd.h>
+
+#include "platform/core/ScopeGuard.h"
 #include "services/appserver/AppServerDaemon.h"
+#include "services/appserver/PgStorage.h"
+#include "tests/shell/KestrinProcess.h"
 #include "tests/support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,64 +24,22 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 
 class Kestrin : public ::testing::Test {
 protected:
-    Kestrin() {
-        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteClientConfig("");
-    }
+    Kestrin() { WriteClientConfig(""); }
 
-    // The client configuration: a Chinese interface, and the lines given.
-    void WriteClientConfig(const std::string& extra) {
-        WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=936\n" + extra);
-    }
+    // The client installation: a Chinese interface, and the lines given.
+    void WriteClientConfig(const std::string& extra) { registry = WriteClientInstallation(dir, extra); }
 
     // Runs kestrin with the arguments in an environment of this test's own:
     // its registry file and folders, none of the VELMORA_ settings of the
     // caller, and the `NAME=value` entries given.
     TResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        std::vector<std::string> environment;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "VELMORA_", 8) != 0 && std::strncmp(*e, "XDG_", 4) != 0) environment.push_back(*e);
-        for (const char* folder : {"CONFIG", "CACHE", "DATA"})
-            environment.push_back(std::string("XDG_") + folder + "_HOME=" + dir.File(std::string("xdg-") + folder));
-        environment.push_back("VELMORA_REGISTRY=" + dir.File("registry.ini"));
+        std::vector<std::string> environment = IsolatedEnvironment(dir, {registry});
         environment.insert(environment.end(), env.begin(), env.end());
-
         std::vector<std::string> argv{KESTRIN_EXE};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto pointers = [](std::vector<std::string>& strings) {
-            std::vector<char*> p;
-            for (std::string& s : strings) p.push_back(s.data());
-            p.push_back(nullptr);
-            return p;
-        };
-        std::vector<char*> argvp = pointers(argv), envp = pointers(environment);
         const std::string out = dir.File("stdout"), err = dir.File("stderr");
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, KESTRIN_EXE, &files, nullptr, argvp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&files);
         TResult result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << KESTRIN_EXE << ": " << std::strerror(spawned);
-            return result;
-        }
-        // A shell that hangs fails the test instead of stopping the run.
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                ADD_FAILURE() << "kestrin did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.Status = TChild(argv, environment, out, err).Wait(120);
         result.Out = ReadBytes(out);
         result.Err = ReadBytes(err);
         return result;
@@ -110,6 +62,7 @@ protected:
     }
 
     TempDir dir;
+    std::string registry;   // the environment entry naming the test's registry file
 };
 
 #define EXPECT_RUN(result, status)                                                            \
@@ -471,14 +424,9 @@ TEST_F(Kestrin, TheFirstFailureEndsTheScript) {
 
 TEST_F(Kestrin, ARemoteServerWantsAPasswordFromAFileOrTheEnvironment) {
     // The daemon over this test's data folder, with its demonstration users.
-    TDaemonOptions options;
-    options.Port = 0;
-    options.Settings.Kind = TStorageKind::SQLite;
-    options.Settings.DataFolder = dir.File("server");
-    OpenCompanyDatabase(options.Settings, "DEMO");
-    TAppServerDaemon daemon(options);
-    daemon.Start();
-    WriteClientConfig("[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n");
+    const TServerSettings settings = SqliteSettings(dir.File("server"));
+    const auto daemon = StartDaemon(settings, "DEMO");
+    WriteClientConfig(DaemonClientConfig(*daemon));
     const std::string script = R"ks(expect rows 3
 key F5
 type K520
@@ -500,6 +448,46 @@ expect closed
     EXPECT_RUN(r, 0);
     // The record went to the daemon's database, not to a local one.
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/DEMO.db")));
+}
+
+TEST_F(Kestrin, AScriptRunsAgainstTheDaemonOverPostgreSQL) {
+    const char* pg = std::getenv("VELMORA_TEST_PG");
+    if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: scripts/test.sh starts PostgreSQL";
+    // A company database of this test's own: a schema of a unique name, dropped at the end.
+    const std::string database = "KST" + std::to_string(getpid());
+    TServerSettings settings;
+    settings.Kind = TStorageKind::PostgreSQL;
+    settings.ConnInfo = pg;
+    const TScopeGuard drop([&] { TPgStorage(pg, database).DropSchema(); });
+    const auto daemon = StartDaemon(settings, database);
+    WriteClientConfig(DaemonClientConfig(*daemon));
+    const TResult r = Script(R"ks(expect rows 3
+expect panel 3 = "DS@DEMO/)ks" + database + R"ks("
+key F5
+type K530
+key Tab
+type 9102
+key F12
+expect sql "SELECT MB003 || '/' || CREATOR FROM AJSMB WHERE MB002 = 'K530'" = "9102/DS"
+click gdHead row 1 field MB002
+key F7
+focus edMB019
+key End
+type "月结"
+key F12
+expect sql "SELECT MB019 FROM AJSMB WHERE MB002 = 'K501'" = "逐张生成月结"
+click gdHead row 2 field MB002
+answer OK
+key F8
+expect message C/000001
+expect sql "SELECT COUNT(*) FROM AJSMB" = "3"
+close
+expect closed
+)ks",
+                             {"--database", database}, {"VELMORA_PASSWORD=demo"});
+    EXPECT_RUN(r, 0);
+    // Nothing went to a local database.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data")));
 }
 
 }  // namespace

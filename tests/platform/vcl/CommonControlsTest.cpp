@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/PropertyAccess.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/PageControl.h"
@@ -64,6 +65,13 @@ TEST(ToolBar, ButtonsLineUpAndReactByStyle) {
     Click(*plain);
     EXPECT_EQ(itemClicks, 1);
     EXPECT_EQ(plain->Caption(), "&Query");
+    bar->SetShowCaptions(true);
+    TCanvas canvas;
+    plain->PaintOn(canvas);
+    EXPECT_EQ(canvas.Texts(), std::vector<std::string>{"Query"});
+    // The caption is written over the face (and image) without filling its rectangle.
+    for (const TCanvasOp& op : canvas.Ops())
+        if (!op.Text.empty()) EXPECT_EQ(op.BrushStyle, TBrushStyle::bsClear);
 
     check1->SetGrouped(true);
     check2->SetGrouped(true);
@@ -205,6 +213,36 @@ TEST(ListView, SelectsItemsAndEditsCaptions) {
     TCanvas headless;
     lv->PaintOn(headless);
     EXPECT_EQ(headless.Texts()[0], "A01");
+}
+
+TEST(ListAndTreeView, TextStandsBesideTheImage) {
+    auto form = MakeForm("frmImages");
+    auto* images = new TImageList(form.get());
+    images->AddMasked(TBitmap(16, 16), clNone);
+    auto* lv = new TListView(form.get());
+    lv->SetParent(form.get());
+    lv->SetSmallImages(images);
+    TListItem* item = lv->AddItem();
+    item->SetCaption("A01");
+    item->SetImageIndex(0);
+    auto* tv = new TTreeView(form.get());
+    tv->SetParent(form.get());
+    tv->SetImages(images);
+    TTreeNode* node = tv->Items()->Add(nullptr, "A");
+    node->SetImageIndex(0);
+    node->SetSelectedIndex(0);
+    for (TControl* control : std::initializer_list<TControl*>{lv, tv}) {
+        SCOPED_TRACE(control->ClassName());
+        TCanvas canvas;
+        control->PaintOn(canvas);
+        int imageRight = -1, textLeft = -1;
+        for (const TCanvasOp& op : canvas.Ops()) {
+            if (op.Op == TCanvasOp::Kind::Draw && imageRight < 0) imageRight = op.Rect.Right;
+            if (!op.Text.empty() && textLeft < 0) textLeft = op.At.X;
+        }
+        ASSERT_GE(imageRight, 0);
+        EXPECT_GE(textLeft, imageRight);
+    }
 }
 
 TEST(TreeView, NodesByAbsoluteIndexAndKeyboardWalk) {

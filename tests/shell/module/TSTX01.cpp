@@ -9,7 +9,8 @@
 // closes as program windows do: a pending change is asked about first. When
 // shown it goes to the record whose MB002 is the condition and, in open mode
 // 1, starts adding; half a second after it shows, status panel 2 says "就绪".
-// Status panel 3 shows the session: user@company/database.
+// Status panel 3 shows the session: user@company/database. F9 in the grid
+// hides the window.
 #include <dlfcn.h>
 
 #include <type_traits>
@@ -27,7 +28,9 @@
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/Timer.h"
 #include "platform/vcl/ToolBar.h"
+#include "platform/vcl/ImageList.h"
 #include "services/workcenter/ServerLink.h"
+#include "src/controls/GlyphStore.h"
 #include "src/forms/RadicalCF.h"
 #include "src/host/DLLFunc.h"
 
@@ -49,7 +52,7 @@ private:
     template <typename T>
     T* Make(const char* name, TWinControl* parent);
     TMenuItem* Item(TMenuItem* parent, const char* name, const char* caption, const char* shortCut = "");
-    TToolButton* Button(const char* name, const char* caption, TMenuItem* item);
+    TToolButton* Button(const char* name, const char* caption, TMenuItem* item, int image);
     bool Editing() const;
     void ShowState();
     void Add();
@@ -96,10 +99,11 @@ TMenuItem* TfrmTSTX01::Item(TMenuItem* parent, const char* name, const char* cap
     return item;
 }
 
-TToolButton* TfrmTSTX01::Button(const char* name, const char* caption, TMenuItem* item) {
+TToolButton* TfrmTSTX01::Button(const char* name, const char* caption, TMenuItem* item, int image) {
     auto* button = Make<TToolButton>(name, tbMain_);
     button->SetCaption(caption);
     button->SetMenuItem(item);
+    button->SetImageIndex(image);
     return button;
 }
 
@@ -135,13 +139,19 @@ TfrmTSTX01::TfrmTSTX01(TComponent* owner) : TfrmRadical(owner) {
     tbMain_ = Make<TToolBar>("tbMain", this);
     tbMain_->SetAlign(TAlign::alTop);
     tbMain_->SetShowCaptions(true);
-    tbMain_->SetButtonWidth(48);
-    Button("btnAdd", "新增", miAdd_);
-    Button("btnEdit", "更改", miEdit_);
-    Button("btnDelete", "删除", miDelete_);
-    Button("btnSave", "保存", miSave_);
+    tbMain_->SetButtonWidth(64);
+    tbMain_->SetButtonHeight(40);
+    tbMain_->SetHeight(42);
+    // The record windows' tool-bar images: 0 new, 2 properties, 3 delete, 4 print, 10 save.
+    auto* images = Make<TImageList>("ilTools", nullptr);
+    AddToolBarImages(*images);
+    tbMain_->SetImages(images);
+    Button("btnAdd", "新增", miAdd_, 0);
+    Button("btnEdit", "更改", miEdit_, 2);
+    Button("btnDelete", "删除", miDelete_, 3);
+    Button("btnSave", "保存", miSave_, 10);
     auto* printMenu = Make<TPopupMenu>("pmPrint", nullptr);
-    TToolButton* print = Button("btnPrint", "打印", nullptr);
+    TToolButton* print = Button("btnPrint", "打印", nullptr, 4);
     print->SetStyle(TToolButtonStyle::tbsDropDown);
     print->SetDropdownMenu(printMenu);
     Item(printMenu->Items(), "miPrintList", "打印清单")->OnClick = [this](TObject*) {
@@ -238,6 +248,13 @@ TfrmTSTX01::TfrmTSTX01(TComponent* owner) : TfrmRadical(owner) {
         action = TReconcileAction::raCancel;
     };
     gdHead_->OnDblClick = [this](TObject*) { EditRecord(); };
+    // F9 in the grid hides the window: a window that ends by hiding instead of closing.
+    gdHead_->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
+        if (key == VK_F9 && shift.Empty()) {
+            key = 0;
+            Hide();
+        }
+    };
     auto* ready = Make<TTimer>("tmReady", nullptr);
     ready->SetEnabled(false);
     ready->SetInterval(500);
