@@ -267,7 +267,7 @@ TEST_F(Kestrin, LookupAndPickWindows) {
     const TResult r = Script(R"ks(key F5
 pick 2
 key F2
-expect picked "K501|K502|K503"
+expect picked "K501|K502|K503|K504|K505"
 expect field MB002 = "K502"
 pick cancel
 key F2
