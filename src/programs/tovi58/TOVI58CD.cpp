@@ -6,7 +6,7 @@
 #include "src/server/Brokers.h"
 
 const TClassInfo& TdmTOVI58::StaticClass() {
-    static const TClassInfo info("TdmTOVI58", &TdmBase::StaticClass(),
+    static const TClassInfo info("TdmTOVI58", &TdmSingle::StaticClass(),
                                  [](TComponent* owner) -> TComponent* { return NewDataModule<TdmTOVI58>(owner); });
     return info;
 }
@@ -43,7 +43,7 @@ std::string Udf(int n) { return (n < 10 ? "UDF0" : "UDF") + std::to_string(n); }
 }  // namespace
 
 TdmTOVI58::TdmTOVI58(TComponent* owner)
-    : TdmBase(owner),
+    : TdmSingle(owner),
       cdsMainMB002(Text(this, cdsMain, "MB002", 4, "单别", 4)),
       cdsMainMB002C(Text(this, cdsMain, "MB002C", 10, "单别名称", 10, true)),
       cdsMainMB003(Text(this, cdsMain, "MB003", 4, "凭证单别", 4)),
@@ -94,7 +94,7 @@ TdmTOVI58::TdmTOVI58(TComponent* owner)
 TdmTOVI58::~TdmTOVI58() = default;
 
 void TdmTOVI58::NewRecordHook() {
-    TdmBase::NewRecordHook();
+    TdmSingle::NewRecordHook();
     SetFieldValue(cdsMainMB001, "K5", false);
     SetFieldValue(cdsMainMB048, "1", false);
     SetFieldValue(cdsMainMB021, "Y", false);

@@ -19,12 +19,12 @@
 // CheckDuplicate tells whether a new record would repeat an existing one.
 #include <string>
 
-#include "src/data/BaseCD.h"
+#include "src/data/SingleCD.h"
 
 class TFloatField;
 class TStringField;
 
-class TdmTOVI58 : public TdmBase {
+class TdmTOVI58 : public TdmSingle {
     VELMORA_CLASS(TdmTOVI58)
 public:
     explicit TdmTOVI58(TComponent* owner);

@@ -118,10 +118,12 @@ TEST_P(TOVI58DataTest, FieldsInDeclarationOrderWithTheirLabelsWidthsAndVisibilit
         {"MB001", 2, "单据性质", 0, false},
     };
     TDataSet* main = dm->cdsMain;
-    ASSERT_EQ(main->FieldCount(), 17 + 7 + 24);
+    // The selection column of the single-table module comes first once open.
+    ASSERT_EQ(main->FieldCount(), 1 + 17 + 7 + 24);
+    EXPECT_EQ(main->Fields(0)->FieldName(), "MultiSelected");
     for (int i = 0; i < 17; ++i) {
         SCOPED_TRACE(fields[i].name);
-        const TField* f = main->Fields(i);
+        const TField* f = main->Fields(1 + i);
         EXPECT_EQ(f->FieldName(), fields[i].name);
         EXPECT_EQ(f->DataType(), TFieldType::ftString);
         EXPECT_EQ(f->Size(), fields[i].size);
@@ -139,15 +141,17 @@ TEST_P(TOVI58DataTest, FieldsInDeclarationOrderWithTheirLabelsWidthsAndVisibilit
                           "UDF60", "UDF61",     "UDF62"};
     for (int i = 0; i < 31; ++i) {
         SCOPED_TRACE(rest[i]);
-        const TField* f = main->Fields(17 + i);
+        const TField* f = main->Fields(18 + i);
         EXPECT_EQ(f->FieldName(), rest[i]);
         EXPECT_FALSE(f->Visible());
         const bool number = i == 0 || (i >= 13 && i < 19) || i >= 25;
         EXPECT_EQ(f->DataType(), number ? TFieldType::ftFloat : TFieldType::ftString);
     }
-    EXPECT_EQ(main->ControlTypeOf("MB021"), "CheckBox");
-    EXPECT_EQ(main->ControlTypeOf("MB048"), "CustomEdit");
-    EXPECT_EQ(main->ControlType()->Count(), 4);
+    const TStrings* controls = main->ControlType();
+    ASSERT_GE(controls->Count(), 4);
+    const char* lines[] = {"MB021;CheckBox;Y;N", "MB048;CustomEdit;cboMB048G", "MB034;CustomEdit;cboMB034G",
+                           "MB035;CustomEdit;cboMB035G"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(controls->Strings(i), lines[i]);
     ASSERT_TRUE(main->Locate("MB002", "K502", {}));
     EXPECT_EQ(Main("MB003C")->AsString(), "记账凭证");
     EXPECT_EQ(Main("MB006C")->AsString(), "办公费");
