@@ -439,10 +439,12 @@ void TfrmBase::MergeRequired(const std::string& spec) {
 
 void TfrmBase::AddRequired(const std::string& spec) { MergeRequired(requiredFields_ + ";" + spec); }
 
-bool TfrmBase::CheckRequired(TDataSet* dataSet) {
+bool TfrmBase::CheckRequired(TDataSet* dataSet) { return CheckRequiredFields(dataSet, requiredFields_); }
+
+bool TfrmBase::CheckRequiredFields(TDataSet* dataSet, const std::string& fieldList) {
     if ((editState_ != 1 && editState_ != 2) || !dataSet) return true;
     TField* field = nullptr;
-    if (!FindEmptyRequired(dataSet, requiredFields_, field)) return true;
+    if (!FindEmptyRequired(dataSet, fieldList, field)) return true;
     Brokers()->ShowMessageByCode("E", "000003", {Variant(field->DisplayLabel())});
 
     TdmBase* dm = BaseData();

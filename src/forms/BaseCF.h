@@ -179,6 +179,9 @@ public:
     virtual bool KeepEditing();    // false; CancelRecord consults it
     // The required-field check of the dataset (see the .cpp); false stops the post.
     bool CheckRequired(TDataSet* dataSet) override;
+    // The same check of the fields a field-list text names for the dataset
+    // (CheckRequired checks RequiredFields).
+    bool CheckRequiredFields(TDataSet* dataSet, const std::string& fieldList);
     // Panel 0 shows the state of kind 1 browse, 2 edit, 3 insert; then the commands.
     virtual void ShowState(int kind);
     // Edit, delete and print rights of the current record (right 31), the
