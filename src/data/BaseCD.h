@@ -93,6 +93,11 @@ public:
     // fields whose decimals follow the currency code of field X (or of the
     // home currency for X "SYS003").
     TStringList CurrencyFieldMap;
+    // The last key field while automatic numbering is on (TdmSingle), else "".
+    std::string AutoNumberField;
+    // The field whose date goes with a request for a new number; set by the
+    // program's data module.
+    std::string DocDateField;
 
     // ---- overridable operations, in slot order ----
     virtual bool IsLocalServer() const;   // the connection's address is "127.0.0.1"
@@ -173,10 +178,12 @@ public:
     void KeyCondition(TDataSet* dataSet, const std::string& fields, std::string& text, const std::string& table,
                       const std::string& conditionFields) const;
 
-private:
+protected:
     IDataModuleWindow* Window() const;
     // The broker's server data (empty without a broker).
     const TStringList& ServerData() const;
+
+private:
     // A field of the module, looked for in `first` (when given) before the
     // module's datasets in order; nullptr when there is none.
     TField* ModuleField(std::string_view name, const TDataSet* first = nullptr) const;
