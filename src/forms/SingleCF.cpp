@@ -396,7 +396,7 @@ void TfrmSingle::FormCreate(TObject* sender) {
 
 void TfrmSingle::FormShow(TObject* sender) {
     ConditionApplied = false;
-    TColorFilter& colors = ColorFilter();
+    const TColorFilter& colors = ColorFilter();
     bool colorForm = false;
     if (ColorManage && colors.Load) colorForm = colors.Load(*this, pmColorCondition);
     btnColorQuery->SetVisible(ColorManage && btnQuery->Visible() && colorForm);
@@ -501,7 +501,7 @@ void TfrmSingle::LoadUserRights() {
 
 void TfrmSingle::LoadConfig() {
     TfrmBase::LoadConfig();
-    gdHead->SetOptions(gdHead->Options() - TwwDBGridOption::dgMultiSelect);
+    gdHead->SetOptions(gdHead->Options() - TwwDBGridOptions{TwwDBGridOption::dgMultiSelect});
 }
 
 void TfrmSingle::ApplyRights() {
@@ -858,7 +858,7 @@ bool TfrmSingle::CheckRequired(TDataSet* dataSet) {
 
 bool TfrmSingle::OnSelectColumn() const {
     const TdmSingle* dm = SingleData();
-    return dm && dm->SelectField && gdHead->SelectedField() == dm->SelectField;
+    return dm && dm->SelectField() && gdHead->SelectedField() == dm->SelectField();
 }
 
 void TfrmSingle::gdHeadCalcTitleAttributes(TObject*, const std::string& fieldName, TFont*, TBrush* brush,
@@ -887,14 +887,14 @@ void TfrmSingle::gdHeadTitleButtonClick(TObject*, const std::string& fieldName) 
     TdmSingle* dm = SingleData();
     if (!dm) return;
     TField* field = dm->cdsMain->FindField(fieldName);
-    if (field && field == dm->SelectField) return;
+    if (field && field == dm->SelectField()) return;
     dm->SortByField(field);
 }
 
 void TfrmSingle::gdHeadCalcTitleImage(TObject*, TField* field, TwwTitleImageAttributes& attributes) {
     const TdmSingle* dm = SingleData();
-    if (!dm || !field || field != dm->SortField) return;
-    attributes.ImageIndex = dm->cdsMain->IndexName().empty() ? 0 : 1;
+    if (!dm || !field || field != dm->SortField()) return;
+    attributes.ImageIndex = dm->SortDescending() ? 1 : 0;
 }
 
 void TfrmSingle::gdHeadDblClick(TObject*) {
@@ -915,6 +915,31 @@ void TfrmSingle::gdHeadKeyDown(TObject*, uint16_t& key, TShiftState shift) {
 }
 
 void TfrmSingle::gdHeadColEnter(TObject*) { gdHead->SetReadOnly(!OnSelectColumn()); }
+
+// ---- what the data module asks ----
+
+void TfrmSingle::RefreshColorData(bool added) {
+    if (added)
+        OpenColorDataForCurrent();
+    else
+        OpenColorData(CurrentWhere, CurrentOrder);
+}
+
+void TfrmSingle::ClearRecordColours() {
+    if (ColorFilter().ClearRecord) ColorFilter().ClearRecord(*this);
+}
+
+void TfrmSingle::TakeRecordColours(TDataSet* colorData) {
+    if (ColorFilter().TakeRecord) ColorFilter().TakeRecord(*this, colorData);
+}
+
+void TfrmSingle::ApplyFieldDefaults() { UserSettings().ApplyDefaultTexts(this); }
+
+bool TfrmSingle::BrowseRecordSelected() const { return gdHead->IsSelected(); }
+
+void TfrmSingle::RefreshBrowseLayout() { gdHead->Invalidate(); }
+
+bool TfrmSingle::SortAllowed() const { return EditState() == 0; }
 
 // ---- import ----
 

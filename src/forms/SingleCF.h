@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/vcl/DBGrid.h"
+#include "src/data/SingleCD.h"
 #include "src/forms/BaseCF.h"
 
 class TExtPageControl;
@@ -50,7 +52,6 @@ class TStringAlignGrid;
 class TTabSheet;
 class TUDFField;
 class TUDFFields;
-class TdmSingle;
 class TfrmSingle;
 
 // Shows the query dialog over the window's model modally; true when the user
@@ -93,12 +94,15 @@ struct TColorFilter {
     std::function<std::string(TfrmSingle& window)> RowMessage;
     // Clears the highlighting.
     std::function<void(TfrmSingle& window)> Reset;
+    // The colours of the current record: forgotten, and taken from the colour dataset.
+    std::function<void(TfrmSingle& window)> ClearRecord;
+    std::function<void(TfrmSingle& window, TDataSet* colorData)> TakeRecord;
 };
 void SetColorFilter(TColorFilter filter);
 // The colour filter installed (every member empty until one is).
 const TColorFilter& ColorFilter();
 
-class TfrmSingle : public TfrmBase {
+class TfrmSingle : public TfrmBase, public ISingleDataModuleWindow {
     VELMORA_CLASS(TfrmSingle)
 public:
     explicit TfrmSingle(TComponent* owner);
@@ -184,11 +188,12 @@ public:
     // The rules of a page change (pgHeadChange): no browse page while editing
     // with FocusPageOne, no barred page.
     virtual void ApplyPageRights(bool pageControlChanged);
-    // Four attachment operations (not used by this module).
-    virtual void AttachmentHook1();
-    virtual void AttachmentHook2();
-    virtual void AttachmentHook3();
-    virtual void AttachmentHook4();
+    // Four attachment operations: empty, their places kept for windows that
+    // manage attachments (this module does not).
+    virtual void AttachmentHook1() {}
+    virtual void AttachmentHook2() {}
+    virtual void AttachmentHook3() {}
+    virtual void AttachmentHook4() {}
     // Makes the fields of editable grid-package combo boxes required unless both
     // code pages are "936".
     virtual void AddComboRequired();
@@ -212,10 +217,11 @@ public:
     virtual void FollowLink(TwwDBGrid* grid, TDataSet* dataSet);
     // A saved scheme of mnCondition loads the records it selects.
     virtual void RunSavedScheme(TMenuItem* item);
-    // Three document-type look-ups (not used by this module).
-    virtual void DocTypeHook1();
-    virtual void DocTypeHook2();
-    virtual void DocTypeHook3();
+    // Three document-type look-ups: empty, their places kept for windows of
+    // documents with types (this module has none).
+    virtual void DocTypeHook1() {}
+    virtual void DocTypeHook2() {}
+    virtual void DocTypeHook3() {}
     // The key of the default voucher format: the current value of the first key field.
     virtual std::string VoucherFormatKey();
     // Fills `menu` with the print formats (rebuilding when asked or empty) and
@@ -230,6 +236,18 @@ public:
     void RunCalculator(TWinControl* control);
     // Rules of derived user-defined values, read by LoadUserRights.
     const TUDFFields* UDFRules() const noexcept { return udfRules_.get(); }
+
+    // ---- what the data module asks ----
+    bool ColorManageOn() const override { return ColorManage; }
+    void RefreshColorData(bool added) override;
+    void ClearRecordColours() override;
+    void TakeRecordColours(TDataSet* colorData) override;
+    void ApplyFieldDefaults() override;
+    bool BrowseRecordSelected() const override;
+    void RefreshBrowseLayout() override;
+    bool SortAllowed() const override;
+    bool HoldsHostCondition() const override { return !Condition.empty(); }
+    std::string ProfileFolder() const override { return ProfilePath; }
 
     // ---- published handlers ----
     void FormCreate(TObject* sender);

@@ -2,6 +2,9 @@
 // the user-defined field controls, their lookups and derived values, links to
 // related programs, the colour filter, the spreadsheet export, the options
 // and the attachment clean-up after a delete.
+#include <algorithm>
+
+#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
@@ -101,7 +104,7 @@ void TfrmSingle::RunCalculator(TWinControl* control) {
         if (field->ReadOnly() || ReadOnlyControl(control)) return;
         const std::string editText = field->Text();
         if (editText != field->DisplayText() && !editText.empty() && editText.back() == '%')
-            result = ShortestNumber(std::to_string(StrToFloat(result) * 100));
+            result = Variant(Variant(result).AsDouble() * 100).AsString();
         TDataSet* dataSet = field->DataSet();
         if (dataSet && dataSet->State() == TDataSetState::dsBrowse) dataSet->Edit();
         SetFieldValue(field, result, false);

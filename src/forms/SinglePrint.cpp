@@ -27,7 +27,7 @@ namespace {
 class TMarkingScope {
 public:
     explicit TMarkingScope(TwwDBGrid* grid) : grid_(grid), options_(grid->Options()) {
-        grid_->SetOptions(options_ + TwwDBGridOption::dgMultiSelect);
+        grid_->SetOptions(options_ + TwwDBGridOptions{TwwDBGridOption::dgMultiSelect});
     }
     ~TMarkingScope() { grid_->SetOptions(options_); }
     TMarkingScope(const TMarkingScope&) = delete;
