@@ -227,6 +227,10 @@ public:
     // appearance, items without dataset or fields skipped.
     void MergeRequired(const std::string& spec);
     void AddRequired(const std::string& spec);
+    // Cuts the fields of each item "dataset:field,..." out of the entry of the
+    // same dataset (names without regard to case, whole names only; the
+    // entry's other fields keep their order).
+    void RemoveRequired(const std::string& spec);
     // For each item "dataset:field,...": mode "ReadOnly" makes the field and
     // every window control bound to it read-only (no tab stop, the window's
     // colour); "Disabled" hides the field and unbinds and disables the controls.
