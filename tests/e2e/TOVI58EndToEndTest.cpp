@@ -129,6 +129,10 @@ protected:
             combo.SetDroppedDown(false);
         });
     }
+    // The next question is answered as agreeing (OK, or Yes where it asks so).
+    void Confirm() {
+        answerer.Then([](TCustomForm& f) { ClickNamed(f, f.FindComponent("Yes") ? "Yes" : "OK"); });
+    }
     // The next pick window chooses the listed row whose first column is `first`.
     void PickRow(const std::string& first) {
         answerer.Then([this, first](TCustomForm& f) {
@@ -275,8 +279,8 @@ TEST_P(TOVI58EndToEnd, EditCancelAndDeleteAskFirst) {
     EXPECT_EQ(window->ActiveControl(), window->rdgMB048);
     EXPECT_TRUE(window->edMB012->Enabled()) << "K502 takes its counter account from this setting";
     TypeInto(*window->edMB019, "改过的备注");
-    answerer.Click("Yes");
-    Click(*window->btnCancel);
+    Confirm();
+    Key(VK_ESCAPE);
     EXPECT_EQ(window->EditState(), 0);
     EXPECT_EQ(Field("MB019")->AsString(), "汇总生成");
     EXPECT_EQ(Stored("MB019", "K502"), "汇总生成");
@@ -284,12 +288,15 @@ TEST_P(TOVI58EndToEnd, EditCancelAndDeleteAskFirst) {
     ASSERT_TRUE(main->Locate("MB002", "K501", {}));
     Key(VK_F7);
     EXPECT_FALSE(window->edMB012->Enabled()) << "the rules follow the record shown";
+    Confirm();
     Key(VK_ESCAPE);
-    answerer.Click("Yes");
+    EXPECT_EQ(window->EditState(), 0);
+    Confirm();
     Key(VK_F8);
     EXPECT_EQ(Stored("MB002", "K501"), "<none>");
     EXPECT_EQ(main->RecordCount(), 2);
     EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_EQ(Messages, (std::vector<std::string>{"C/000002", "C/000002", "C/000001"}));
 }
 
 TEST_P(TOVI58EndToEnd, VoucherFormatMenuTicksAndWritesTheDefault) {
@@ -308,12 +315,15 @@ TEST_P(TOVI58EndToEnd, VoucherFormatMenuTicksAndWritesTheDefault) {
 
 TEST_P(TOVI58EndToEnd, RelatedProgramLinkStartsTheProgramWithItsCondition) {
     TwwDBGrid& grid = *window->gdHead;
-    const TPoint cell = Cell("K502", "MB006");
+    DeliverInput([this] { window->pgHead->SetActivePage(window->tbsBrowse); });   // the browse tab
+    EXPECT_EQ(ActivePage(), "信息浏览");
+    const TPoint cell = Cell("K502", "MB002");
+    Click(grid, cell.X, cell.Y);   // the cell first: the grid's mouse-down event comes before it moves
     MouseMove(grid, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});
     EXPECT_EQ(grid.Hint(), "按住CTRL并单击鼠标以跟踪链接");
     MouseDown(grid, TMouseButton::mbLeft, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});
     MouseUp(grid, TMouseButton::mbLeft, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});
-    EXPECT_EQ(Started, std::vector<std::string>{"ACTI01 MA001='660201'"});
+    EXPECT_EQ(Started, std::vector<std::string>{"CMSI11 MQ001='K502'"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TOVI58EndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);

@@ -18,6 +18,7 @@
 #include "platform/vcl/Panel.h"
 #include "src/controls/DBLabel.h"
 #include "src/controls/ExtPage.h"
+#include "src/controls/FDBGrid.h"
 #include "src/controls/FDbChkBox.h"
 #include "src/controls/QvDBRadioGroup.h"
 #include "src/controls/QvnEdit.h"
@@ -194,7 +195,7 @@ void TfrmTOVI58::FormCreate(TObject* sender) {
     TDataSource* source = Data()->dsMain;
     for (TComponent* control : std::initializer_list<TComponent*>{
              edMB002, txtMB002C, edMB003, txtMB003C, rdgMB048, chkMB021, edMB018, edMB022, edMB019, cboMB034, edMB006,
-             edMB006C, cboMB035, edMB012, edMB012C, cboMB048G, cboMB034G, cboMB035G})
+             edMB006C, cboMB035, edMB012, edMB012C, cboMB048G, cboMB034G, cboMB035G, gdHead})
         SetObjectProp(control, "DataSource", source);
     TfrmSingle::FormCreate(sender);
 }
@@ -208,6 +209,22 @@ void TfrmTOVI58::LoadConfig() {
 
 void TfrmTOVI58::ApplyRights() {
     TfrmSingle::ApplyRights();
+    ApplyAccountSources();
+}
+
+bool TfrmTOVI58::AddRecord(bool newSeries) {
+    const bool added = TfrmSingle::AddRecord(newSeries);
+    ApplyAccountSources();
+    return added;
+}
+
+bool TfrmTOVI58::EditRecord() {
+    const bool editing = TfrmSingle::EditRecord();
+    ApplyAccountSources();
+    return editing;
+}
+
+void TfrmTOVI58::ApplyAccountSources() {
     cboMB034Change(cboMB034);
     cboMB035Change(cboMB035);
 }
@@ -237,18 +254,22 @@ void TfrmTOVI58::ApplyAccountSource(const TQvDBComboBox* combo, TQvBtnDBEdit* ed
     }
     TdmTOVI58* data = Data();
     const TDataSetState state = data ? data->cdsMain->State() : TDataSetState::dsInactive;
-    if (EditState() != 0 && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert))
-        SetFieldValue(data->cdsMain->FieldByName(fieldName), "", false);
+    TField* field = data ? data->cdsMain->FieldByName(fieldName) : nullptr;
+    if (EditState() != 0 && (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) &&
+        !field->AsString().empty())
+        SetFieldValue(field, "", false);
     edit->SetEnabled(false);
     edit->SetReadOnly(true);
     edit->SetColor(clBtnFace);
     RemoveRequired(required);
 }
 
-void TfrmTOVI58::miCancelClick(TObject*) {
-    CancelRecord(true);
-    cboMB034Change(cboMB034);
-    cboMB035Change(cboMB035);
+void TfrmTOVI58::miCancelClick(TObject*) { CancelRecord(true); }
+
+bool TfrmTOVI58::CancelRecord(bool ask) {
+    const bool cancelled = TfrmSingle::CancelRecord(ask);
+    ApplyAccountSources();
+    return cancelled;
 }
 
 // ---- summary sources ----

@@ -78,6 +78,14 @@ public:
     void LoadConfig() override;
     // The single-table window's; then the two account rules.
     void ApplyRights() override;
+    // The single-table window's; then the two account rules, so that the
+    // account edits match the record being added or edited (the combo boxes
+    // do not report a record's values as changes).
+    bool AddRecord(bool newSeries) override;
+    bool EditRecord() override;
+    // The single-table window's; then the two account rules for the record
+    // shown afterwards (also when Escape cancels).
+    bool CancelRecord(bool ask) override;
     // The single-table window's check; for a new record of cdsMain then the
     // duplicate check.
     bool CheckRequired(TDataSet* dataSet) override;
@@ -96,6 +104,8 @@ public:
     void miCancelClick(TObject* sender);
 
 private:
+    // Both account rules for the record shown.
+    void ApplyAccountSources();
     // The rule of one account source: `combo`'s shown text decides whether
     // `edit` (field `fieldName`) is in use.
     void ApplyAccountSource(const TQvDBComboBox* combo, TQvBtnDBEdit* edit, const char* fieldName);
