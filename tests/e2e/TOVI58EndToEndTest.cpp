@@ -173,6 +173,7 @@ protected:
     TempDir dir;
     ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
     ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
+    ScopedEnv language{"LC_ALL", "zh_CN.UTF-8"};   // a Chinese system
     std::unique_ptr<TAppServerDaemon> daemon;
     void* module = nullptr;
     std::unique_ptr<TDLLBaseController> controller;
@@ -245,6 +246,81 @@ TEST_P(TOVI58EndToEnd, AddsARecordByKeysAndLookups) {
     EXPECT_EQ(Stored("MB001", "K504"), "K5");
     EXPECT_EQ(Messages, std::vector<std::string>{});
     EXPECT_EQ(answerer.Pending(), 0u);
+}
+
+TEST_P(TOVI58EndToEnd, AccountSourcesSwitchTheAccountEdits) {
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003") << "K501 takes its counter account from the document body";
+    Key(VK_F5);
+    Key(VK_TAB, TShiftState{TShiftStateItem::ssCtrl});
+    EXPECT_FALSE(window->edMB006->Enabled());
+    EXPECT_TRUE(window->edMB006->ReadOnly());
+    EXPECT_EQ(window->edMB006->Color(), clBtnFace);
+
+    Choose(*window->cboMB034, "2.分录设置");
+    EXPECT_TRUE(window->edMB006->Enabled());
+    EXPECT_FALSE(window->edMB006->ReadOnly());
+    EXPECT_EQ(window->edMB006->Color(), RGB(255, 255, 175));
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB006");
+    Focus(*window->edMB006);
+    PickRow("660201");
+    Key(VK_F2);
+    EXPECT_EQ(Field("MB006")->AsString(), "660201");
+    // A cancelled account tree keeps the account the user had.
+    answerer.Then([](TCustomForm& f) { dynamic_cast<IPickWindow&>(f).CancelPick(); });
+    Key(VK_F2);
+    EXPECT_EQ(Field("MB006")->AsString(), "660201");
+    EXPECT_EQ(Field("MB006C")->AsString(), "办公费");
+
+    Choose(*window->cboMB034, "1.费用项目科目");
+    Key(VK_TAB);
+    EXPECT_EQ(Field("MB034")->AsString(), "1") << "the choice survives clearing the account";
+    EXPECT_EQ(Field("MB006")->AsString(), "");
+    EXPECT_EQ(Field("MB006C")->AsString(), "");
+    EXPECT_FALSE(window->edMB006->Enabled());
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003");
+
+    Choose(*window->cboMB035, "2.分录设置");
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB012");
+    Confirm();
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(window->edMB012->Enabled()) << "after the cancel the rules follow K501 again";
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003");
+}
+
+TEST_P(TOVI58EndToEnd, SummarySourcesTakeEachCodeOnce) {
+    ASSERT_TRUE(main->Locate("MB002", "K503", {}));
+    Key(VK_F7);
+    Focus(*window->edMB018);
+    Key(VK_END);
+    TypeText(*window, "41a6");
+    EXPECT_EQ(window->edMB018->Text(), "16") << "4, a letter and a repeated 1 are refused";
+
+    // The pick list answers whatever cell the user ends on: only a new code is appended.
+    std::string answer;
+    SetValuePickDialog([&answer](TCustomForm*, const Variant&, const Variant&, std::string& text) {
+        text = answer;
+        return true;
+    });
+    struct Case {
+        const char* name;
+        const char* picked;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a caption of the first column", "备注", "16"},
+        {"a code already there", "6", "16"},
+        {"a new code", "5", "165"},
+        {"another new code", "2", "1652"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = c.picked;
+        Key(VK_F2);
+        EXPECT_EQ(window->edMB018->Text(), c.after);
+    }
+    SetValuePickDialog({});
+    Key(VK_TAB);
+    EXPECT_EQ(Field("MB018")->AsString(), "1652");
 }
 
 TEST_P(TOVI58EndToEnd, RefusesADuplicateAndAMissingCounterAccount) {
