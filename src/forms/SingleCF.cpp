@@ -601,7 +601,9 @@ void TfrmSingle::FocusGrid() {
 void TfrmSingle::ApplyCommandFlags() {
     TfrmBase::ApplyCommandFlags();
     const TdmBase* dm = BaseData();
-    const bool editing = Editing();
+    // The window's state: the commands are set as editing begins, before the
+    // dataset itself goes into edit.
+    const bool editing = Editing() || EditState() != 0;
     const bool hasRecords = dm && dm->cdsMain->Active() && !dm->cdsMain->IsEmpty();
     const bool print = btnPrint->Enabled() && !ReportSection.empty() && !editing && hasRecords && CanPrint &&
                        (CommandFlags & 16) != 0;

@@ -12,6 +12,7 @@
 #include "platform/core/Automation.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/vcl/DBGrid.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/ToolBar.h"
 #include "src/controls/ExtPage.h"
 #include "src/controls/FDBGrid.h"
@@ -22,6 +23,8 @@
 #include "services/appserver/AppServerDaemon.h"
 #include "services/workcenter/ServerLink.h"
 #include "services/workcenter/WorkCenterServices.h"
+#include "src/controls/DBLabel.h"
+#include "src/controls/FDbChkBox.h"
 #include "src/controls/QvDBRadioGroup.h"
 #include "src/controls/QvnEdit.h"
 #include "src/host/DLLMTCtrller.h"
@@ -349,6 +352,57 @@ TEST_P(TOVI58EndToEnd, RefusesADuplicateAndAMissingCounterAccount) {
     EXPECT_EQ(Stored("MB002", "K505"), "<none>");
 }
 
+TEST_P(TOVI58EndToEnd, TheWindowAsDefined) {
+    std::vector<std::string> pages;
+    for (int i = 0; i < window->pgHead->PageCount(); ++i) pages.push_back(window->pgHead->Pages(i)->Name());
+    EXPECT_EQ(pages, (std::vector<std::string>{"tbsHead1", "TabSheet1", "tbsUDF", "tbsBrowse"}));
+    EXPECT_EQ(window->TabSheet1->Caption(), "科目信息");
+    EXPECT_EQ(window->Width(), 648);
+    EXPECT_EQ(window->Height(), 435);
+    struct Edit {
+        TQvBtnDBEdit* edit;
+        const char* caption;
+        const char* hint;
+        const char* buttonHint;
+        int glyph;
+    };
+    const Edit edits[] = {
+        {window->edMB002, "单别", "[F2]单别信息查询", "单别信息查询", 8},
+        {window->edMB003, "凭证单别", "[F2]单别信息查询", "单别信息查询", 8},
+        {window->edMB018, "借方摘要来源", "[F2] 摘要来源查询", "摘要来源查询", 8},
+        {window->edMB022, "贷方摘要来源", "[F2] 摘要来源查询", "摘要来源查询", 8},
+        {window->edMB019, "备注", "[F2] 常用语查询", "常用语查询", 11},
+        {window->edMB006, "费用会计科目", "[F2] 会计科目信息查询", "会计科目信息查询", 84},
+        {window->edMB012, "对方会计科目", "[F2] 会计科目信息查询", "会计科目信息查询", 84},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.edit->Name());
+        EXPECT_EQ(e.edit->Caption(), e.caption);
+        EXPECT_EQ(e.edit->Hint(), e.hint);
+        EXPECT_EQ(e.edit->ButtonHint(), e.buttonHint);
+        EXPECT_EQ(e.edit->GlyphIndex(), e.glyph);
+    }
+    const TWinControl* order[] = {window->edMB002, window->edMB003, window->rdgMB048, window->chkMB021,
+                                  window->edMB018, window->edMB022, window->edMB019};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(order[i]->TabOrder(), i) << order[i]->Name();
+    EXPECT_FALSE(window->edMB006C->TabStop());
+    EXPECT_FALSE(window->Memo1->Visible());
+    EXPECT_EQ(window->Memo1->Lines()->Count(), 5);
+    EXPECT_EQ(window->cboMB035->ItemText(0), "1.费用调整单单身");
+    EXPECT_EQ(window->cboMB048G->ItemText(1), "汇总");
+    EXPECT_EQ(window->rdgMB048->Columns(), 2);
+    EXPECT_EQ(window->lblMB048->Caption(), "凭证生成方式");
+
+    // Editing a record and saving it runs no duplicate check.
+    ASSERT_TRUE(main->Locate("MB002", "K503", {}));
+    Key(VK_F7);
+    TypeInto(*window->edMB019, "已改");
+    Key(VK_F12);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    EXPECT_EQ(Stored("MB019", "K503"), "已改");
+    EXPECT_EQ(Stored("FLAG", "K503"), "2");
+}
+
 TEST_P(TOVI58EndToEnd, EditCancelAndDeleteAskFirst) {
     ASSERT_TRUE(main->Locate("MB002", "K502", {}));
     Key(VK_F7);
@@ -356,7 +410,7 @@ TEST_P(TOVI58EndToEnd, EditCancelAndDeleteAskFirst) {
     EXPECT_TRUE(window->edMB012->Enabled()) << "K502 takes its counter account from this setting";
     TypeInto(*window->edMB019, "改过的备注");
     Confirm();
-    Key(VK_ESCAPE);
+    Click(*window->btnCancel);
     EXPECT_EQ(window->EditState(), 0);
     EXPECT_EQ(Field("MB019")->AsString(), "汇总生成");
     EXPECT_EQ(Stored("MB019", "K502"), "汇总生成");
