@@ -49,11 +49,7 @@ protected:
         // The programs the grid links to are installed beside this one.
         for (const char* linked : {"CMSI11.so", "ACTI01.so"}) WriteBytes(dir.File(std::string("lib/") + linked), "");
 
-        TServerSettings settings;
-        settings.Kind = GetParam() == TestBackend::SQLite ? TStorageKind::SQLite : TStorageKind::PostgreSQL;
-        settings.DataFolder = db.Folder();
-        settings.ConnInfo = db.ConnInfo();
-        OpenCompanyDatabase(settings, db.Name());
+        const TServerSettings settings = db.OpenCompany();
         std::string server = "ComputerName=127.0.0.1\nServerPort=211\n";
         if (GetParam() == TestBackend::SQLite) {
             RegisterAppServerClasses([settings] { return settings; });

@@ -31,10 +31,7 @@ class TOVI58DataTest : public ::testing::TestWithParam<TestBackend> {
 protected:
     void SetUp() override {
         SKIP_WITHOUT_BACKEND(db);
-        settings.Kind = GetParam() == TestBackend::SQLite ? TStorageKind::SQLite : TStorageKind::PostgreSQL;
-        settings.DataFolder = db.Folder();
-        settings.ConnInfo = db.ConnInfo();
-        OpenCompanyDatabase(settings, db.Name());
+        const TServerSettings settings = db.OpenCompany();
         WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
         WriteBytes(dir.File("client/VelmoraC.ini"),
                    "[CodePage]\nUICodePage=936\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
@@ -85,7 +82,6 @@ protected:
     }
 
     TTestDatabase db{GetParam()};
-    TServerSettings settings;
     TempDir dir;
     ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
     TServerLink link;
