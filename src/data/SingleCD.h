@@ -196,6 +196,9 @@ private:
     struct TAutomationTexts;
 
     ISingleDataModuleWindow* SingleWindow() const;
+    // The first client dataset whose master is cdsMain, "cdsBody1" excepted:
+    // the module's own first, then those cdsMain made for its nested fields.
+    TDataSet* BodyDataSet() const;
     // Adds the calculated column "MultiSelected" unless cdsMain has it.
     void AddSelectField();
     // Walks the dataset as the exports do (see the .cpp) and hands every
