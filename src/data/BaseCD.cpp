@@ -274,7 +274,8 @@ void TdmBase::cdsMainNewRecord(TDataSet* dataSet) {
     NewRecordHook();
     for (int i = 0; i < dataSet->FieldCount(); ++i) {
         TField* field = dataSet->Fields(i);
-        if (!field->IsNull()) continue;
+        // Calculated columns (the selection column) hold no value to default.
+        if (field->FieldKind() != TFieldKind::fkData || !field->IsNull()) continue;
         THeldEvents quiet(field, {"OnValidate"});
         switch (field->DataType()) {
             case TFieldType::ftString:

@@ -54,7 +54,17 @@ void TRecordingServer::AddProvider(const std::string& name, std::shared_ptr<TMem
     providers_[name] = std::move(provider);
 }
 
-DataModuleTest::DataModuleTest() {
+void TDataWindow::TakeRecordColours(TDataSet* colorData) {
+    Calls.push_back("TakeRecordColours " + colorData->FieldByName("NH001")->AsString());
+}
+
+void TDataWindow::ApplyFieldDefaults() {
+    Calls.push_back("ApplyFieldDefaults");
+    auto* module = dynamic_cast<TdmBase*>(FindComponent("dmTest"));
+    for (const auto& [name, text] : FieldDefaults) module->cdsMain->FieldByName(name)->SetAsString(text);
+}
+
+DataModuleTest::DataModuleTest(TModuleMaker make) {
     WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
     ServerConfig("ComputerName=127.0.0.1\nServerPort=211\n");
     workCenter->On("GetMessage", [](OleArgs& a) { return Variant(a[0].AsString() + "/" + a[1].AsString() + ":%s;%s"); });
@@ -68,7 +78,7 @@ DataModuleTest::DataModuleTest() {
     brokers->Validator = validator->AsVariant();
     brokers->Pikvalo = pikvalo->AsVariant();
     brokers->Counter = counter->AsVariant();
-    dm = NewDataModule<TdmBase>(window.get());
+    dm = make(window.get());
     dm->SetName("dmTest");
     dm->Brokers = brokers;
     dm->cdsMain->SetProviderName("pvdMain");

@@ -15,12 +15,13 @@
 #include "platform/core/Automation.h"
 #include "platform/db/MemoryProvider.h"
 #include "src/data/BaseCD.h"
+#include "src/data/SingleCD.h"
 #include "src/server/Brokers.h"
 #include "tests/src/server/BrokersFakes.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/vcl/TestForm.h"
 
-class TDataWindow : public TTestWindow, public IDataModuleWindow {
+class TDataWindow : public TTestWindow, public IDataModuleWindow, public ISingleDataModuleWindow {
 public:
     using TTestWindow::TTestWindow;
 
@@ -34,11 +35,32 @@ public:
     }
     uint8_t EditState() const override { return Edit; }
 
+    // The single-table window's side: colour and layout calls are logged in
+    // Calls ("TakeRecordColours" with the colour row's NH001).
+    bool ColorManageOn() const override { return ColorManage; }
+    void RefreshColorData(bool added) override { Calls.push_back(added ? "RefreshColorData added" : "RefreshColorData"); }
+    void ClearRecordColours() override { Calls.push_back("ClearRecordColours"); }
+    void TakeRecordColours(TDataSet* colorData) override;
+    void ApplyFieldDefaults() override;
+    bool BrowseRecordSelected() const override { return Selected; }
+    void RefreshBrowseLayout() override { Calls.push_back("RefreshBrowseLayout"); }
+    bool SortAllowed() const override { return AllowSort; }
+    bool HoldsHostCondition() const override { return HostCondition; }
+    std::string ProfileFolder() const override { return Profile; }
+
     bool RequiredAnswer = true;
     bool RightsFail = false;
     uint8_t Edit = 0;
     int RequiredChecks = 0;
     int RightsUpdates = 0;
+    bool ColorManage = false;
+    bool Selected = false;
+    bool AllowSort = true;
+    bool HostCondition = false;
+    std::string Profile;
+    // Field name and text the user's settings give a new record.
+    std::map<std::string, std::string> FieldDefaults;
+    std::vector<std::string> Calls;
 };
 
 class TRecordingServer : public AutoObject {
@@ -67,7 +89,9 @@ private:
 
 class DataModuleTest : public ::testing::Test {
 protected:
-    DataModuleTest();
+    using TModuleMaker = TdmBase* (*)(TComponent* owner);
+    // The module under test is made by `make` (a plain TdmBase by default).
+    explicit DataModuleTest(TModuleMaker make = [](TComponent* owner) { return NewDataModule<TdmBase>(owner); });
     ~DataModuleTest() override;
 
     // VelmoraC.ini of the installation, after "[Server Information]".
