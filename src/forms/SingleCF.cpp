@@ -686,11 +686,14 @@ void TfrmSingle::FormKeyPress(TObject* sender, char32_t& key) {
             GoToPage(next);
             if (TTabSheet* page = pgHead->ActivePage()) page->SelectNext(nullptr, true, true);
         };
-        if (control == LastControl) {
+        TControl* group = RadioGroupOf(control);
+        // A radio group takes the focus through its buttons: a button of the
+        // last control's group is on the last control.
+        if (control == LastControl || (group && group == LastControl)) {
             SaveRecord();
         } else if (named(control)) {
             nextPage();
-        } else if (TControl* group = RadioGroupOf(control)) {
+        } else if (group) {
             if (named(group)) nextPage();
             else SelectNext(control, true, true);
         } else {
