@@ -134,7 +134,7 @@ TControl* RadioGroupOf(TControl* control) {
 }
 
 // Glyph numbers of the glyph store.
-constexpr int kGlyphSortAscending = 90, kGlyphSortDescending = 91, kGlyphCalculator = 92, kGlyphColorFilter = 93;
+constexpr int kGlyphSortAscending = 80, kGlyphSortDescending = 81, kGlyphCalculator = 82, kGlyphColorFilter = 83;
 
 // Appends the glyphs to the image list at its size; a glyph the store cannot
 // read leaves its place empty rather than failing the window.
