@@ -15,7 +15,6 @@
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
-#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/ToolBar.h"
 #include "src/controls/ExtPage.h"
 #include "src/controls/FDBGrid.h"
@@ -40,9 +39,9 @@ const TClassInfo& TfrmSingle::StaticClass() {
 
 namespace {
 
-TQueryDialogShow& QueryDialogShow() {
-    static TQueryDialogShow show;
-    return show;
+TQueryDialogFactory& QueryDialogFactory() {
+    static TQueryDialogFactory factory;
+    return factory;
 }
 
 TSchemeRestorer& SchemeRestorer() {
@@ -168,7 +167,7 @@ private:
 
 }  // namespace
 
-void SetQueryDialogShow(TQueryDialogShow show) { QueryDialogShow() = std::move(show); }
+void SetQueryDialogFactory(TQueryDialogFactory factory) { QueryDialogFactory() = std::move(factory); }
 
 void SetSchemeRestorer(TSchemeRestorer restore) { SchemeRestorer() = std::move(restore); }
 
@@ -429,7 +428,7 @@ void TfrmSingle::AfterShow() {
             throw;
         }
     }
-    if (QueryDialog) QueryDialog->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
+    if (QueryModel) QueryModel->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
     AfterShowHook();
     const std::string condition = Condition;
     Condition.clear();
@@ -508,20 +507,13 @@ void TfrmSingle::ApplyRights() {
     TfrmBase::ApplyRights();
     AddComboRequired();
     TdmSingle* dm = SingleData();
-    if (!QueryDialog) {
-        queryGrid_ = std::make_unique<TStringAlignGrid>(nullptr);
-        TQBEEnvironment environment;
-        environment.Converter = QvConverter();
-        environment.DateFormatType = DateFormatType;
-        environment.DateSeparator = DateSeparator;
-        environment.SqlType = SqlType;
-        environment.DatabaseName = Brokers()->DatabaseName;
-        QueryDialog = std::make_unique<TQBEModel>(*queryGrid_, environment);
-        QueryDialog->OnShowDialog = [this] {
-            return QueryDialogShow() && QueryDialog && QueryDialogShow()(*this, *QueryDialog);
-        };
+    if (!QueryDialog && QueryDialogFactory()) {
+        TQBEModel* model = nullptr;
+        QueryDialog = QueryDialogFactory()(*this, model);
+        QueryModel = QueryDialog ? model : nullptr;
     }
-    if (dm) QueryDialog->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
+    if (QueryModel && dm)
+        QueryModel->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
     tbsUDF->SetTabVisible(false);
     if (dm) dm->ApplyHomeCurrencyFormats();
     ColorManage = GetUserSettingFlag("InputSettings003", "IsColorManage", false);
@@ -777,10 +769,11 @@ void TfrmSingle::miOKClick(TObject*) { SaveRecord(); }
 void TfrmSingle::miCancelClick(TObject*) { CancelRecord(true); }
 
 bool TfrmSingle::QueryRecords() {
-    if (!QueryDialog) return true;
-    QueryDialog->SetTopRowsFromSysValue(Brokers()->GetSysParam("SYS151"));
-    const TQBEModel::TResult answer = QueryDialog->Execute();
-    if (answer.Accepted) LoadQueryResult(answer.Where, answer.Order, QueryDialog->GetTopRows());
+    if (QueryModel) {
+        QueryModel->SetTopRowsFromSysValue(Brokers()->GetSysParam("SYS151"));
+        const TQBEModel::TResult answer = QueryModel->Execute();
+        if (answer.Accepted) LoadQueryResult(answer.Where, answer.Order, QueryModel->GetTopRows());
+    }
     pgHead->SetActivePage(tbsBrowse);
     FocusGrid();
     return true;
@@ -833,7 +826,7 @@ void TfrmSingle::BuildSchemeMenu() {
 
 void TfrmSingle::RunSavedScheme(TMenuItem* item) {
     TdmSingle* dm = SingleData();
-    if (!item || !dm || !QueryDialog) return;
+    if (!item || !dm || !QueryModel) return;
     TClientDataSet* schemes = dm->cdsSaveCondition;
     const std::string name = UIToProgram(Variant(item->Caption())).AsString();
     if (!schemes->Active() ||
@@ -841,10 +834,10 @@ void TfrmSingle::RunSavedScheme(TMenuItem* item) {
                          Variant::ArrayOf({Variant(name), Variant(Brokers()->UserID), Variant(Brokers()->ProgramID)})))
         return;
     if (!SchemeRestorer()) return;
-    SchemeRestorer()(*QueryDialog, static_cast<int>(schemes->FieldByName("ActivePage")->Value().AsInteger()),
+    SchemeRestorer()(*QueryModel, static_cast<int>(schemes->FieldByName("ActivePage")->Value().AsInteger()),
                      schemes->FieldByName("VCONDITION")->Text());
-    const TQBEModel::TResult answer = QueryDialog->ApplyScheme();
-    LoadQueryResult(answer.Where, answer.Order, QueryDialog->GetTopRows());
+    const TQBEModel::TResult answer = QueryModel->ApplyScheme();
+    LoadQueryResult(answer.Where, answer.Order, QueryModel->GetTopRows());
     pgHead->SetActivePage(tbsBrowse);
     FocusGrid();
 }

@@ -14,6 +14,7 @@
 #include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/ToolBar.h"
 #include "services/workcenter/ServerLink.h"
 #include "services/workcenter/WorkCenterServices.h"
@@ -59,6 +60,14 @@ const TClassInfo& TfrmLinkTest::StaticClass() {
                                  [](TComponent* owner) -> TComponent* { return NewForm<TfrmLinkTest>(owner); });
     return info;
 }
+
+// A query dialog without a screen: a window owning its grid page and model.
+class TTestQueryDialog : public TForm {
+public:
+    explicit TTestQueryDialog(TComponent* owner) : TForm(owner), Model(*Grid, TQBEEnvironment{}) {}
+    TStringAlignGrid* Grid = new TStringAlignGrid(this);
+    TQBEModel Model;
+};
 
 class SingleCFTest : public ::testing::Test {
 protected:
@@ -559,17 +568,27 @@ TEST_F(SingleCFTest, DeletingARecordRemovesItsAttachmentEntries) {
 // ---- query ----
 
 TEST_F(SingleCFTest, TheQueryDialogsConditionReloadsTheRecords) {
-    auto window = Open();
-    SetQueryDialogShow([](TfrmSingle&, TQBEModel& model) {
-        model.ActivePage = 1;
-        model.ConditionText = "AJSMB.MB048 = '2'";
-        model.DoCondition();
-        return true;
+    int created = 0;
+    SetQueryDialogFactory([&](TfrmSingle& window, TQBEModel*& model) {
+        ++created;
+        auto* dialog = new TTestQueryDialog(&window);
+        dialog->Model.OnShowDialog = [dialog] {
+            dialog->Model.ActivePage = 1;
+            dialog->Model.ConditionText = "AJSMB.MB048 = '2'";
+            dialog->Model.DoCondition();
+            return true;
+        };
+        model = &dialog->Model;
+        return dialog;
     });
+    auto window = Open();
     ClickNamed(*window, "btnQuery");
-    SetQueryDialogShow({});
+    SetQueryDialogFactory({});
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(window->QueryDialog->Owner(), window.get());
     EXPECT_EQ(window->Main()->RecordCount(), 1);
     EXPECT_EQ(window->Main()->FieldByName("MB002")->AsString(), "K502");
+    EXPECT_EQ(window->CurrentWhere, "AJSMB.MB048 = '2'");
     EXPECT_EQ(window->pgHead->ActivePage(), window->tbsBrowse);
 }
 
