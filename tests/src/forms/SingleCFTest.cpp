@@ -19,6 +19,8 @@
 #include "services/workcenter/ServerLink.h"
 #include "services/workcenter/WorkCenterServices.h"
 #include "src/controls/FDBGrid.h"
+#include "platform/vcl/Edit.h"
+#include "src/lib/LibRTTI.h"
 #include "src/query/QvQBE.h"
 #include "src/server/UserDefINI.h"
 #include "tests/src/forms/SingleWindows.h"
@@ -395,7 +397,6 @@ TEST_F(SingleCFTest, KeyFieldsAreCheckedBeforeTheRequiredFields) {
     TDialogAnswerer answers;
     answers.Click("OK");
     auto window = Open();
-    window->AddRequired("cdsMain:MB003");
     ClickNamed(*window, "btnAdd");
     Type(*window, window->edMB001, "K5");
     PressKey(*window, VK_F12);
@@ -415,6 +416,7 @@ TEST_F(SingleCFTest, AFailedSaveShowsItsMessageAndStaysInEdit) {
     ClickNamed(*window, "btnAdd");
     Type(*window, window->edMB001, "K5");
     Type(*window, window->edMB002, "K501");   // the demonstration has it
+    Type(*window, window->edMB003, "9101");
     PressKey(*window, VK_F12);
     ASSERT_FALSE(log.Codes.empty());
     EXPECT_EQ(log.Codes.back(), "E/000008");
@@ -489,6 +491,14 @@ TEST_F(SingleCFTest, PrintCommandsNeedAPrintCode) {
         for (TMenuItem* item : {window->miPrint, window->miPreview, window->miVoucherFormats, window->miBBPrint})
             EXPECT_EQ(item->Enabled(), on) << item->Name();
     }
+    EXPECT_TRUE(window->miTable2Excel->Enabled());
+    EXPECT_TRUE(window->miTable2Excel2->Enabled());
+    TDialogAnswerer answers;
+    answers.Click("OK");   // the edit's audit stamp counts as a change
+    ClickNamed(*window, "btnEdit");
+    for (TMenuItem* item : {window->miPrint, window->miTable2Excel, window->miTable2Excel2, window->miBBPrint})
+        EXPECT_FALSE(item->Enabled()) << item->Name() << " while editing";
+    PressKey(*window, VK_ESCAPE);
     DeliverInput([&] { window->miPreview->Click(); });
     DeliverInput([&] { window->miPrint->Click(); });
     EXPECT_EQ(window->Printed, (std::vector<std::string>{"K501 preview", "K501"}));
@@ -531,6 +541,80 @@ TEST_F(SingleCFTest, AProgramWithoutFormatsShowsOneDisabledItem) {
     ASSERT_EQ(window->miVoucherFormatsPrint->Count(), 1);
     EXPECT_EQ(window->miVoucherFormatsPrint->Items(0)->Caption(), "<无格式>");
     EXPECT_FALSE(window->miVoucherFormatsPrint->Items(0)->Enabled());
+}
+
+// ---- required and key fields ----
+
+TEST_F(SingleCFTest, RequiredAndKeyControlsAreColouredAndEditableCombosRequiredOutsideGB) {
+    TDialogAnswerer answers;
+    answers.Click("OK");   // the edit's audit stamp counts as a change
+    auto window = Open();
+    EXPECT_EQ(window->edMB003->Color(), RGB(255, 255, 175));
+    EXPECT_EQ(window->edMB001->Color(), RGB(0, 200, 200));
+    EXPECT_EQ(window->edMB002->Color(), RGB(0, 200, 200));
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003") << "interface and system both 936";
+    ClickNamed(*window, "btnEdit");
+    EXPECT_FALSE(window->edMB002->Enabled()) << "keys are typed when adding, not when editing";
+    EXPECT_TRUE(window->edMB019->Enabled());
+    PressKey(*window, VK_ESCAPE);
+    ClickNamed(*window, "btnAdd");
+    EXPECT_TRUE(window->edMB002->Enabled());
+    PressKey(*window, VK_ESCAPE);
+
+    WriteBytes(dir.File("client/VelmoraC.ini"),
+               "[CodePage]\nUICodePage=950\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
+    auto big5 = Open();
+    EXPECT_EQ(big5->RequiredFields(), "cdsMain:MB003,MB034");
+}
+
+// ---- field services ----
+
+TEST_F(SingleCFTest, ASourceFieldRecomputesItsDerivedUserDefinedValue) {
+    auto window = Open();
+    ClickNamed(*window, "btnEdit");
+    SetFieldValue(window->Main()->FieldByName("MB006"), "1001", false);
+    EXPECT_EQ(window->Main()->FieldByName("UDF01")->AsString(), "库存现金");
+    SetFieldValue(window->Main()->FieldByName("MB006"), "2202", false);
+    EXPECT_EQ(window->Main()->FieldByName("UDF01")->AsString(), "应付账款");
+}
+
+TEST_F(SingleCFTest, TheCalculatorWorksOnTheFocusedNumericField) {
+    TDialogAnswerer answers;
+    std::string handedOver;
+    answers.Then([&](TCustomForm& calculator) {
+        auto* expression = Find<TEdit>(calculator, "edtExpression");
+        handedOver = expression->Text();
+        expression->SetText("12*3");
+        ClickNamed(calculator, "btnOK");
+    });
+    auto window = Open();
+    ClickNamed(*window, "btnEdit");
+    window->tbsUDF->SetTabVisible(true);
+    window->pgHead->SetActivePage(window->tbsUDF);
+    auto* edit = Find<TQvBtnDBEdit>(*window, "edUDF51");
+    ASSERT_TRUE(edit->CanFocus());
+    edit->SetFocus();
+    TypeText(*window, "+");
+    EXPECT_EQ(answers.Pending(), 0u);
+    EXPECT_EQ(handedOver, "") << "the field's display text: empty in the demonstration";
+    EXPECT_EQ(window->Main()->FieldByName("UDF51")->AsFloat(), 36);
+}
+
+TEST_F(SingleCFTest, OptionsAfterOkReachTheWindowAndTheDataModule) {
+    auto window = Open();
+    SetOptionsDialog([](TfrmSingle&, TOptionsResult& result) {
+        result.KeepOnAdd = false;
+        result.FocusPageOne = false;
+        result.MoneyFieldThousand = false;
+        return true;
+    });
+    DeliverInput([&] { window->miOptions->Click(); });
+    SetOptionsDialog({});
+    EXPECT_FALSE(window->KeepOnAdd);
+    EXPECT_FALSE(window->FocusPageOne);
+    EXPECT_FALSE(window->Data()->MoneyFieldThousand);
+    EXPECT_EQ(window->gdHead->DataSource(), window->Data()->dsMain);
+    EXPECT_EQ(window->Data()->dsMain->DataSet(), window->Main());
 }
 
 // ---- related programs and attachments ----

@@ -4,8 +4,10 @@
 //
 //   tbsHead1   edMB001 (key), edMB002 (key), edMB003            tab order 0..2
 //   tbsHead2   edMB019, chkMB021 (Y/N), rdgMB048 (1/2)           tab order 0..2
-//   tbsUDF, tbsBrowse (gdHead) as every single-table window has
+//   tbsUDF, tbsBrowse (gdHead) as every single-table window has; cboMB034G,
+//              the grid's in-place combo box for MB034, sits on tbsBrowse
 //
+// MB003 is required, as the program window makes it.
 // edMB001 is the control focused after an add, edMB019 after an edit. Each
 // PrintRecord is recorded with the key of the record it printed.
 #include <string>
@@ -80,6 +82,11 @@ public:
         values.Add("2");
         rdgMB048->SetItems(&items);
         rdgMB048->SetValues(&values);
+        cboMB034G->SetName("cboMB034G");
+        cboMB034G->SetParent(tbsBrowse);
+        cboMB034G->SetDataField("MB034");
+        cboMB034G->Items()->Add("1.费用项目科目\t1");
+        cboMB034G->Items()->Add("2.分录设置\t2");
         FirstAddControl = edMB001;
         FirstEditControl = edMB019;
         OnCreate = [this](TObject* sender) { FormCreate(sender); };
@@ -91,7 +98,9 @@ public:
         for (TQvDBEdit* edit : {edMB001, edMB002, edMB003, edMB019}) edit->SetDataSource(Data()->dsMain);
         chkMB021->SetDataSource(Data()->dsMain);
         rdgMB048->SetDataSource(Data()->dsMain);
+        cboMB034G->SetDataSource(Data()->dsMain);
         gdHead->SetDataSource(Data()->dsMain);
+        AddRequired("cdsMain:MB003");
         TfrmSingle::FormCreate(sender);
     }
     TdmSingle* Data() const { return SingleData(); }
@@ -110,6 +119,7 @@ public:
     TQvDBEdit* edMB019 = new TQvDBEdit(this);
     TFDbCheckBox* chkMB021 = new TFDbCheckBox(this);
     TQvDBRadioGroup* rdgMB048 = new TQvDBRadioGroup(this);
+    TQvDBComboBox* cboMB034G = new TQvDBComboBox(this);
 };
 
 inline const TClassInfo& TfrmSingleTest::StaticClass() {
