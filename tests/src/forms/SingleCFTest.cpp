@@ -651,28 +651,67 @@ TEST_F(SingleCFTest, DeletingARecordRemovesItsAttachmentEntries) {
 
 // ---- query ----
 
+// Installs a query dialog whose OK applies the advanced page's condition text.
+struct TQueryDialogScope {
+    explicit TQueryDialogScope(std::string condition) {
+        SetQueryDialogFactory([this, condition](TfrmSingle& window, TQBEModel*& model) {
+            ++Created;
+            auto* dialog = new TTestQueryDialog(&window);
+            dialog->Model.OnShowDialog = [dialog, condition] {
+                dialog->Model.ActivePage = 1;
+                dialog->Model.ConditionText = condition;
+                dialog->Model.DoCondition();
+                return true;
+            };
+            model = &dialog->Model;
+            return dialog;
+        });
+    }
+    ~TQueryDialogScope() { SetQueryDialogFactory({}); }
+    int Created = 0;
+};
+
 TEST_F(SingleCFTest, TheQueryDialogsConditionReloadsTheRecords) {
-    int created = 0;
-    SetQueryDialogFactory([&](TfrmSingle& window, TQBEModel*& model) {
-        ++created;
-        auto* dialog = new TTestQueryDialog(&window);
-        dialog->Model.OnShowDialog = [dialog] {
-            dialog->Model.ActivePage = 1;
-            dialog->Model.ConditionText = "AJSMB.MB048 = '2'";
-            dialog->Model.DoCondition();
-            return true;
-        };
-        model = &dialog->Model;
-        return dialog;
-    });
+    TQueryDialogScope dialog("AJSMB.MB048 = '2'");
     auto window = Open();
     ClickNamed(*window, "btnQuery");
-    SetQueryDialogFactory({});
-    EXPECT_EQ(created, 1);
+    EXPECT_EQ(dialog.Created, 1);
     EXPECT_EQ(window->QueryDialog->Owner(), window.get());
     EXPECT_EQ(window->Main()->RecordCount(), 1);
     EXPECT_EQ(window->Main()->FieldByName("MB002")->AsString(), "K502");
     EXPECT_EQ(window->CurrentWhere, "AJSMB.MB048 = '2'");
+    EXPECT_EQ(window->pgHead->ActivePage(), window->tbsBrowse);
+}
+
+TEST_F(SingleCFTest, SavedSchemesFillTheQueryButtonsMenuAndLoadTheirRecords) {
+    CreateDatabase();
+    {
+        auto none = Open();
+        EXPECT_EQ(none->btnQuery->Style(), TToolButtonStyle::tbsButton) << "no scheme: a plain button";
+    }
+    Write("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ACTIVEPAGE) VALUES "
+          "('汇总的', 'DS', 'TOVI58', '20240101', 'AJSMB.MB048 = ''2''', 1),"
+          "('逐张的', 'DS', 'TOVI58', '20240101', 'AJSMB.MB048 = ''1''', 1),"
+          "('别人的', 'U1', 'TOVI58', '20240101', 'AJSMB.MB048 = ''1''', 1);");
+    TQueryDialogScope dialog("");
+    std::vector<std::string> restored;
+    SetSchemeRestorer([&](TQBEModel& model, int page, const std::string& text) {
+        restored.push_back(std::to_string(page) + " " + text);
+        model.ActivePage = page;
+        model.ConditionText = text;
+    });
+    auto window = Open();
+    EXPECT_EQ(window->btnQuery->Style(), TToolButtonStyle::tbsDropDown);
+    EXPECT_EQ(window->btnQuery->DropdownMenu(), window->mnCondition);
+    ASSERT_EQ(window->mnCondition->Items()->Count(), 2) << "the user's own schemes";
+    TMenuItem* first = window->mnCondition->Items()->Items(0);
+    EXPECT_EQ(first->Name(), "mnu0");
+    TMenuItem* item = first->Caption() == "逐张的" ? first : window->mnCondition->Items()->Items(1);
+    DeliverInput([&] { item->Click(); });
+    SetSchemeRestorer({});
+    EXPECT_EQ(restored, (std::vector<std::string>{"1 AJSMB.MB048 = '1'"}));
+    EXPECT_EQ(window->Main()->RecordCount(), 2);
+    EXPECT_EQ(window->CurrentWhere, "AJSMB.MB048 = '1'");
     EXPECT_EQ(window->pgHead->ActivePage(), window->tbsBrowse);
 }
 
