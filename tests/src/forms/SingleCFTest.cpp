@@ -21,6 +21,7 @@
 #include "src/controls/FDBGrid.h"
 #include "platform/vcl/Edit.h"
 #include "src/lib/LibRTTI.h"
+#include "src/lib/SqlLiteral.h"
 #include "src/query/QvQBE.h"
 #include "src/server/UserDefINI.h"
 #include "tests/src/forms/SingleWindows.h"
@@ -635,17 +636,26 @@ TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition
 
 TEST_F(SingleCFTest, DeletingARecordRemovesItsAttachmentEntries) {
     CreateDatabase();
-    Write("INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo, DocID, Revision, FileName) "
+    // A key holding a quote must not change the clean-up statement.
+    Write("INSERT INTO AJSMB (MB001, MB002, MB003, COMPANY, CREATOR, USR_GROUP, FLAG) "
+          "VALUES ('K5', 'K''9', '9101', 'DEMO', 'DS', 'ADMIN', 1);"
+          "INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo, DocID, Revision, FileName) "
           "VALUES ('TOVI58', 'DEMO', 'K5||K503', 1, 'D1', '1', 'a.txt');"
+          "INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo, DocID, Revision, FileName) "
+          "VALUES ('TOVI58', 'DEMO', 'K5||K''9', 1, 'D3', '1', 'c.txt');"
           "INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo, DocID, Revision, FileName) "
           "VALUES ('TOVI58', 'DEMO', 'K5||K502', 1, 'D2', '1', 'b.txt');");
     TDialogAnswerer answers;
-    answers.Click("OK");
+    answers.Click("OK").Click("OK");
     auto window = Open();
-    window->Main()->Locate("MB002", Variant("K503"));
-    ClickNamed(*window, "btnDelete");
-    EXPECT_EQ(Sql(*window, "SELECT COUNT(*) FROM AJSMB WHERE MB002 = 'K503'"), "0");
-    EXPECT_EQ(Sql(*window, "SELECT COUNT(*) FROM ATTACH WHERE KeyValues = 'K5||K503'"), "0");
+    for (const char* key : {"K503", "K'9"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(window->Main()->Locate("MB002", Variant(key)));
+        ClickNamed(*window, "btnDelete");
+        EXPECT_EQ(Sql(*window, "SELECT COUNT(*) FROM AJSMB WHERE MB002 = " + QuotedStr(key)), "0");
+        EXPECT_EQ(Sql(*window, "SELECT COUNT(*) FROM ATTACH WHERE KeyValues = " + QuotedStr(std::string("K5||") + key)),
+                  "0");
+    }
     EXPECT_EQ(Sql(*window, "SELECT COUNT(*) FROM ATTACH WHERE KeyValues = 'K5||K502'"), "1");
 }
 
