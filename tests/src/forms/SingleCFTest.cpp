@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <filesystem>
-
-#include "platform/core/Automation.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ImageList.h"
@@ -16,14 +13,13 @@
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/ToolBar.h"
-#include "services/workcenter/ServerLink.h"
-#include "services/workcenter/WorkCenterServices.h"
 #include "src/controls/FDBGrid.h"
 #include "platform/vcl/Edit.h"
 #include "src/lib/LibRTTI.h"
 #include "src/lib/SqlLiteral.h"
 #include "src/query/QvQBE.h"
 #include "src/server/UserDefINI.h"
+#include "tests/src/forms/SessionTest.h"
 #include "tests/src/forms/SingleWindows.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/vcl/DialogAnswerer.h"
@@ -72,37 +68,16 @@ public:
     TQBEModel Model;
 };
 
-class SingleCFTest : public ::testing::Test {
+class SingleCFTest : public SessionTest {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv data{"VELMORA_DATA_DIR", dir.File("data").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
-    ScopedEnv lcAll{"LC_ALL", "zh_CN.UTF-8"};
-    ScopedEnv user{"VELMORA_USER", nullptr};
-    ScopedEnv company{"VELMORA_COMPANY", nullptr};
-    ScopedEnv database{"VELMORA_DATABASE", nullptr};
-
-    void SetUp() override {
-        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteBytes(dir.File("client/VelmoraC.ini"),
-                   "[CodePage]\nUICodePage=936\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n"
-                   "[Client Components]\nGridViewDataPath=" + dir.File("views") + "\n");
-        RegisterWorkCenterServices({});
-        WorkCenterLink().SetLogin({});
-    }
+    void SetUp() override { StartSession(); }
 
     // A hosted window opened as the controller opens it (user DS of DEMO),
     // with the host's condition and open mode, then shown.
     template <typename T = TfrmSingleTest>
     TFormPtr<T> Open(const std::string& condition = {}, uint8_t openMode = 0, const Variant& openValue = {}) {
         auto window = MakeForm<T>("frmTOVI58", 733, 447);
-        Variant workCenter = CreateOleObject("KestrinWorkCenter.Manager");
-        workCenter.Set("UserID", Variant("DS"));
-        workCenter.Set("CompanyID", Variant("DEMO"));
-        workCenter.Set("DatabaseName", Variant("DEMO"));
-        window->Brokers()->WorkCenter = workCenter;
-        EXPECT_TRUE(window->OpenProgram(Variant::ArrayOf({"DS", "DEMO", "DEMO", 0, "ctx"})));
+        EXPECT_TRUE(OpenHosted(*window, Variant::ArrayOf({"DS", "DEMO", "DEMO", 0, "ctx"})));
         window->Condition = condition;
         window->OpenMode = openMode;
         window->OpenValue = openValue;
@@ -562,8 +537,7 @@ TEST_F(SingleCFTest, RequiredAndKeyControlsAreColouredAndEditableCombosRequiredO
     EXPECT_TRUE(window->edMB002->Enabled());
     PressKey(*window, VK_ESCAPE);
 
-    WriteBytes(dir.File("client/VelmoraC.ini"),
-               "[CodePage]\nUICodePage=950\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
+    WriteClientIni("950");
     auto big5 = Open();
     EXPECT_EQ(big5->RequiredFields(), "cdsMain:MB003,MB034");
 }
