@@ -553,14 +553,20 @@ void TfrmSingle::ColourRequiredFields() {
 void TfrmSingle::ShowState(int kind) {
     const bool editing = kind != 1;
     const int last = pgHead->PageCount() - 1;
-    auto enableButtons = [editing](TWinControl* container) {
-        for (int i = 0; i < container->ControlCount(); ++i) {
-            TControl* c = container->Controls(i);
-            if (dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TBitBtn*>(c)) c->SetEnabled(editing);
+    // Bit-map and speed buttons anywhere on a head page or on pnlHead work only while editing.
+    auto onHead = [this, last](const TControl* control) {
+        for (const TControl* c = control->Parent(); c; c = c->Parent()) {
+            if (c == pnlHead) return true;
+            if (auto* page = dynamic_cast<const TTabSheet*>(c); page && page->PageControl() == pgHead)
+                return page->PageIndex() < last;
         }
+        return false;
     };
-    for (int k = 0; k < last; ++k) enableButtons(pgHead->Pages(k));
-    enableButtons(pnlHead);
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* button = dynamic_cast<TControl*>(Components(i));
+        if ((dynamic_cast<TSpeedButton*>(button) || dynamic_cast<TBitBtn*>(button)) && onHead(button))
+            button->SetEnabled(editing);
+    }
     if (const TdmBase* dm = BaseData()) SetFieldControlsEnabled(this, dm->KeyFields(), ",", kind != 2);
     for (int k = 0; k < last && k <= 14; ++k) pgHead->Pages(k)->SetEnabled(editing && HasRight(k));
     if (last >= 0) pgHead->Pages(last)->SetEnabled(!editing);
@@ -945,6 +951,9 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
     auto report = [this](const std::string& text) {
         Brokers()->ShowMessageByCode("E", "000032", {Variant(ProgramToUI(Variant(text)).AsString())});
     };
+    // Whatever happens to a document that was handed over, the window closes after showing.
+    ImportDone = !Trim(documentText).empty();
+    KeepOnAdd = false;
     TImportDocument document;
     try {
         document = ParseImportDocument(documentText);
@@ -952,8 +961,6 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
         report(e.Message());
         return;
     }
-    ImportDone = true;
-    KeepOnAdd = false;
 
     TClientDataSet* main = dm->cdsMain;
     auto* body = dynamic_cast<TDataSet*>(dm->FindComponent("cdsBody1"));

@@ -262,7 +262,10 @@ TEST_F(SingleCFTest, AnImportThatFailsStopsWithAMessageAndKeepsWhatWasSaved) {
          R"(<dataimport headfields="MB001|MB002|MB003"><r><head><row MB001="K5" MB002="K531" MB003="9101"/></head></r>)"
          R"(<r><head><row MB001="K5" MB002="K501" MB003="9101"/></head></r></dataimport>)",
          "K531", true},
-        {"malformed document", "<dataimport><r></dataimport>", "", false},
+        {"text for a number field",
+         R"(<dataimport headfields="MB001|MB002|MB003|UDF51"><r><head><row MB001="K5" MB002="K541" MB003="9101" UDF51="abc"/></head></r></dataimport>)",
+         "", true},
+        {"malformed document", "<dataimport><r></dataimport>", "", true},
         {"empty document", "", "", false},
     };
     for (const TCase& c : cases) {
