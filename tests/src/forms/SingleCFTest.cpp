@@ -16,6 +16,7 @@
 #include "src/controls/FDBGrid.h"
 #include "platform/vcl/Edit.h"
 #include "src/lib/LibRTTI.h"
+#include "src/lib/LibStrs.h"
 #include "src/lib/SqlLiteral.h"
 #include "src/query/QvQBE.h"
 #include "src/server/UserDefINI.h"
@@ -284,6 +285,18 @@ TEST_F(SingleCFTest, AnImportThatFailsStopsWithAMessageAndKeepsWhatWasSaved) {
         const std::string extra = Sql(*window, "SELECT MB002 FROM AJSMB WHERE MB002 NOT IN ('K501','K502','K503')");
         EXPECT_EQ(extra, *c.Saved ? c.Saved : "<none>");
     }
+}
+
+TEST_F(SingleCFTest, ALargeImportSavesEveryRecord) {
+    std::string document = R"(<dataimport headfields="MB001|MB002|MB003">)";
+    for (int i = 0; i < 10000; ++i)
+        document += "<r><head><row MB001=\"L" + std::to_string(i / 1000) + "\" MB002=\"" + FormatIntZero(4, i % 1000) +
+                    "\" MB003=\"9101\"/></head></r>";
+    document += "</dataimport>";
+    TMessageLog log;
+    auto window = Open(document, 11);
+    EXPECT_TRUE(log.Codes.empty());
+    EXPECT_EQ(Sql(*window, "SELECT COUNT(*) FROM AJSMB WHERE MB001 LIKE 'L%'"), "10000");
 }
 
 // ---- pages and keys ----
