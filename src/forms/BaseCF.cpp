@@ -244,9 +244,9 @@ void TfrmBase::DefineWindow() {
             def.Button->SetStyle(TToolButtonStyle::tbsSeparator);
             continue;
         }
+        if (def.Item) def.Button->SetMenuItem(def.Item);
         def.Button->SetHint(def.Hint);
         def.Button->SetImageIndex(def.Image);
-        if (def.Item) def.Button->SetMenuItem(def.Item);
     }
     btnPrint->OnClick = [this](TObject*) { PrintRecord(); };
     btnAdd->SetEnabled(false);
@@ -570,6 +570,7 @@ bool TfrmBase::AddRecord(bool) {
     OpenMain(dm->cdsMain, "1=2", dm->KeyFields());
     SetEditState(2);
     dm->cdsMain->Append();
+    ApplyCommandFlags();   // the dataset inserts now
     return true;
 }
 
@@ -579,6 +580,7 @@ bool TfrmBase::EditRecord() {
     dm->RefreshToday();
     SetEditState(1);
     dm->cdsMain->Edit();
+    ApplyCommandFlags();   // the dataset edits now
     return true;
 }
 
@@ -616,7 +618,7 @@ bool TfrmBase::CancelRecord(bool ask) {
     TdmBase* dm = BaseData();
     if (!dm) return true;
     TClientDataSet* main = dm->cdsMain;
-    const bool unsaved = main->Active() && (main->ChangeCount() > 0 || main->Modified());
+    const bool unsaved = main->Active() && (main->ChangeCount() > 0 || main->Modified() || ControlsModified(main));
     bool confirmed = true;
     if (unsaved && ask) {
         if (editState_ == 2)
@@ -636,6 +638,17 @@ bool TfrmBase::CancelRecord(bool ask) {
         }
     }
     return confirmed;
+}
+
+bool TfrmBase::ControlsModified(const TDataSet* dataSet) const {
+    if (!DataModule) return false;
+    for (int i = 0; i < DataModule->ComponentCount(); ++i) {
+        auto* source = dynamic_cast<TDataSource*>(DataModule->Components(i));
+        if (!source || source->DataSet() != dataSet) continue;
+        for (TDataLink* link : source->Links())
+            if (auto* fieldLink = dynamic_cast<TFieldDataLink*>(link); fieldLink && fieldLink->IsModified()) return true;
+    }
+    return false;
 }
 
 bool TfrmBase::CloseWindow() {
@@ -671,9 +684,8 @@ bool TfrmBase::ViewDocument() {
 
 void TfrmBase::OpenFromQueryDialog() {
     TdmBase* dm = BaseData();
-    if (!dm || !QueryDialog) return;
-    OpenMain(dm->cdsMain, UIToProgram(Variant(QueryDialog->GetWhereText())).AsString(),
-             QueryDialog->GetOrderText());
+    if (!dm || !QueryModel) return;
+    OpenMain(dm->cdsMain, UIToProgram(Variant(QueryModel->GetWhereText())).AsString(), QueryModel->GetOrderText());
 }
 
 bool TfrmBase::KeepEditing() { return false; }
@@ -874,7 +886,12 @@ void TfrmBase::FormShow(TObject* sender) { TfrmRadical::FormShow(sender); }
 
 void TfrmBase::FormClose(TObject* sender, TCloseAction& action) {
     TfrmRadical::FormClose(sender, action);
-    QueryDialog.reset();
+    if (QueryDialog && QueryDialog->Owner() == this) {
+        TCustomForm* dialog = QueryDialog;
+        QueryDialog = nullptr;
+        QueryModel = nullptr;
+        dialog->Free();
+    }
 }
 
 void TfrmBase::miAddClick(TObject*) { AddRecord(true); }

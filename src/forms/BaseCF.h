@@ -137,9 +137,11 @@ public:
     bool SaveFailed = false;       // the last save failed
     bool FocusPageOne = true;      // "InputSettings001"/"IsFocusPageOne"
     bool KeepOnAdd = true;         // "InputSettings002"/"IsKeepOnAdd"
-    // The query dialog's model; created by the single-table window, owned here
-    // and freed when the window closes.
-    std::unique_ptr<TQBEModel> QueryDialog;
+    // The query dialog and its model (whose WHERE and ORDER texts
+    // OpenFromQueryDialog loads), both set by the single-table window when it
+    // creates the dialog; a dialog this window owns is freed when it closes.
+    TCustomForm* QueryDialog = nullptr;
+    TQBEModel* QueryModel = nullptr;
     std::string CurrentWhere;      // condition and order of the last load of cdsMain
     std::string CurrentOrder;
     bool PrintPreview = false;
@@ -286,6 +288,8 @@ private:
     TwwDBGrid* FocusedGrid() const;
     // True when cdsMain is open, browsing, not empty and may be changed.
     bool MainChangeable() const;
+    // True when a control bound to the dataset holds typed text not yet in its field.
+    bool ControlsModified(const TDataSet* dataSet) const;
 
     std::string requiredFields_;
     std::unique_ptr<TMT_Doc> userSettings_;

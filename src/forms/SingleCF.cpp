@@ -15,7 +15,6 @@
 #include "platform/vcl/Panel.h"
 #include "platform/vcl/SpeedButton.h"
 #include "platform/vcl/StatusBar.h"
-#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/ToolBar.h"
 #include "src/controls/ExtPage.h"
 #include "src/controls/FDBGrid.h"
@@ -40,9 +39,9 @@ const TClassInfo& TfrmSingle::StaticClass() {
 
 namespace {
 
-TQueryDialogShow& QueryDialogShow() {
-    static TQueryDialogShow show;
-    return show;
+TQueryDialogFactory& QueryDialogFactory() {
+    static TQueryDialogFactory factory;
+    return factory;
 }
 
 TSchemeRestorer& SchemeRestorer() {
@@ -134,7 +133,7 @@ TControl* RadioGroupOf(TControl* control) {
 }
 
 // Glyph numbers of the glyph store.
-constexpr int kGlyphSortAscending = 90, kGlyphSortDescending = 91, kGlyphCalculator = 92, kGlyphColorFilter = 93;
+constexpr int kGlyphSortAscending = 80, kGlyphSortDescending = 81, kGlyphCalculator = 82, kGlyphColorFilter = 83;
 
 // Appends the glyphs to the image list at its size; a glyph the store cannot
 // read leaves its place empty rather than failing the window.
@@ -168,7 +167,7 @@ private:
 
 }  // namespace
 
-void SetQueryDialogShow(TQueryDialogShow show) { QueryDialogShow() = std::move(show); }
+void SetQueryDialogFactory(TQueryDialogFactory factory) { QueryDialogFactory() = std::move(factory); }
 
 void SetSchemeRestorer(TSchemeRestorer restore) { SchemeRestorer() = std::move(restore); }
 
@@ -429,7 +428,7 @@ void TfrmSingle::AfterShow() {
             throw;
         }
     }
-    if (QueryDialog) QueryDialog->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
+    if (QueryModel) QueryModel->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
     AfterShowHook();
     const std::string condition = Condition;
     Condition.clear();
@@ -508,20 +507,13 @@ void TfrmSingle::ApplyRights() {
     TfrmBase::ApplyRights();
     AddComboRequired();
     TdmSingle* dm = SingleData();
-    if (!QueryDialog) {
-        queryGrid_ = std::make_unique<TStringAlignGrid>(nullptr);
-        TQBEEnvironment environment;
-        environment.Converter = QvConverter();
-        environment.DateFormatType = DateFormatType;
-        environment.DateSeparator = DateSeparator;
-        environment.SqlType = SqlType;
-        environment.DatabaseName = Brokers()->DatabaseName;
-        QueryDialog = std::make_unique<TQBEModel>(*queryGrid_, environment);
-        QueryDialog->OnShowDialog = [this] {
-            return QueryDialogShow() && QueryDialog && QueryDialogShow()(*this, *QueryDialog);
-        };
+    if (!QueryDialog && QueryDialogFactory()) {
+        TQBEModel* model = nullptr;
+        QueryDialog = QueryDialogFactory()(*this, model);
+        QueryModel = QueryDialog ? model : nullptr;
     }
-    if (dm) QueryDialog->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
+    if (QueryModel && dm)
+        QueryModel->Prepare(dm->cdsMain, dm->MainTable, SqlType != 0, dm->ExtraColumns(), dm->KeyFields());
     tbsUDF->SetTabVisible(false);
     if (dm) dm->ApplyHomeCurrencyFormats();
     ColorManage = GetUserSettingFlag("InputSettings003", "IsColorManage", false);
@@ -561,14 +553,20 @@ void TfrmSingle::ColourRequiredFields() {
 void TfrmSingle::ShowState(int kind) {
     const bool editing = kind != 1;
     const int last = pgHead->PageCount() - 1;
-    auto enableButtons = [editing](TWinControl* container) {
-        for (int i = 0; i < container->ControlCount(); ++i) {
-            TControl* c = container->Controls(i);
-            if (dynamic_cast<TSpeedButton*>(c) || dynamic_cast<TBitBtn*>(c)) c->SetEnabled(editing);
+    // Bit-map and speed buttons anywhere on a head page or on pnlHead work only while editing.
+    auto onHead = [this, last](const TControl* control) {
+        for (const TControl* c = control->Parent(); c; c = c->Parent()) {
+            if (c == pnlHead) return true;
+            if (auto* page = dynamic_cast<const TTabSheet*>(c); page && page->PageControl() == pgHead)
+                return page->PageIndex() < last;
         }
+        return false;
     };
-    for (int k = 0; k < last; ++k) enableButtons(pgHead->Pages(k));
-    enableButtons(pnlHead);
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* button = dynamic_cast<TControl*>(Components(i));
+        if ((dynamic_cast<TSpeedButton*>(button) || dynamic_cast<TBitBtn*>(button)) && onHead(button))
+            button->SetEnabled(editing);
+    }
     if (const TdmBase* dm = BaseData()) SetFieldControlsEnabled(this, dm->KeyFields(), ",", kind != 2);
     for (int k = 0; k < last && k <= 14; ++k) pgHead->Pages(k)->SetEnabled(editing && HasRight(k));
     if (last >= 0) pgHead->Pages(last)->SetEnabled(!editing);
@@ -688,11 +686,14 @@ void TfrmSingle::FormKeyPress(TObject* sender, char32_t& key) {
             GoToPage(next);
             if (TTabSheet* page = pgHead->ActivePage()) page->SelectNext(nullptr, true, true);
         };
-        if (control == LastControl) {
+        TControl* group = RadioGroupOf(control);
+        // A radio group takes the focus through its buttons: a button of the
+        // last control's group is on the last control.
+        if (control == LastControl || (group && group == LastControl)) {
             SaveRecord();
         } else if (named(control)) {
             nextPage();
-        } else if (TControl* group = RadioGroupOf(control)) {
+        } else if (group) {
             if (named(group)) nextPage();
             else SelectNext(control, true, true);
         } else {
@@ -776,10 +777,11 @@ void TfrmSingle::miOKClick(TObject*) { SaveRecord(); }
 void TfrmSingle::miCancelClick(TObject*) { CancelRecord(true); }
 
 bool TfrmSingle::QueryRecords() {
-    if (!QueryDialog) return true;
-    QueryDialog->SetTopRowsFromSysValue(Brokers()->GetSysParam("SYS151"));
-    const TQBEModel::TResult answer = QueryDialog->Execute();
-    if (answer.Accepted) LoadQueryResult(answer.Where, answer.Order, QueryDialog->GetTopRows());
+    if (QueryModel) {
+        QueryModel->SetTopRowsFromSysValue(Brokers()->GetSysParam("SYS151"));
+        const TQBEModel::TResult answer = QueryModel->Execute();
+        if (answer.Accepted) LoadQueryResult(answer.Where, answer.Order, QueryModel->GetTopRows());
+    }
     pgHead->SetActivePage(tbsBrowse);
     FocusGrid();
     return true;
@@ -832,7 +834,7 @@ void TfrmSingle::BuildSchemeMenu() {
 
 void TfrmSingle::RunSavedScheme(TMenuItem* item) {
     TdmSingle* dm = SingleData();
-    if (!item || !dm || !QueryDialog) return;
+    if (!item || !dm || !QueryModel) return;
     TClientDataSet* schemes = dm->cdsSaveCondition;
     const std::string name = UIToProgram(Variant(item->Caption())).AsString();
     if (!schemes->Active() ||
@@ -840,10 +842,10 @@ void TfrmSingle::RunSavedScheme(TMenuItem* item) {
                          Variant::ArrayOf({Variant(name), Variant(Brokers()->UserID), Variant(Brokers()->ProgramID)})))
         return;
     if (!SchemeRestorer()) return;
-    SchemeRestorer()(*QueryDialog, static_cast<int>(schemes->FieldByName("ActivePage")->Value().AsInteger()),
+    SchemeRestorer()(*QueryModel, static_cast<int>(schemes->FieldByName("ActivePage")->Value().AsInteger()),
                      schemes->FieldByName("VCONDITION")->Text());
-    const TQBEModel::TResult answer = QueryDialog->ApplyScheme();
-    LoadQueryResult(answer.Where, answer.Order, QueryDialog->GetTopRows());
+    const TQBEModel::TResult answer = QueryModel->ApplyScheme();
+    LoadQueryResult(answer.Where, answer.Order, QueryModel->GetTopRows());
     pgHead->SetActivePage(tbsBrowse);
     FocusGrid();
 }
@@ -951,6 +953,9 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
     auto report = [this](const std::string& text) {
         Brokers()->ShowMessageByCode("E", "000032", {Variant(ProgramToUI(Variant(text)).AsString())});
     };
+    // Whatever happens to a document that was handed over, the window closes after showing.
+    ImportDone = !Trim(documentText).empty();
+    KeepOnAdd = false;
     TImportDocument document;
     try {
         document = ParseImportDocument(documentText);
@@ -958,8 +963,6 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
         report(e.Message());
         return;
     }
-    ImportDone = true;
-    KeepOnAdd = false;
 
     TClientDataSet* main = dm->cdsMain;
     auto* body = dynamic_cast<TDataSet*>(dm->FindComponent("cdsBody1"));

@@ -28,7 +28,7 @@
 //
 // Seams left for the dialogs that live elsewhere (each a settable function;
 // without one the command does what it can without the dialog):
-//   SetQueryDialogShow     the query dialog QueryRecords runs over the model
+//   SetQueryDialogFactory  the query dialog (a window with its model) QueryRecords runs
 //   SetSchemeRestorer      loading a saved scheme text into the model
 //   SetOptionsDialog       the options dialog of miOptionsClick
 //   SetColorFilter         the colour rules of the colour filter
@@ -48,16 +48,17 @@ class TPanel;
 class TPopupMenu;
 class TQvBtnDBEdit;
 class TQvDBComboBox;
-class TStringAlignGrid;
 class TTabSheet;
 class TUDFField;
 class TUDFFields;
 class TfrmSingle;
 
-// Shows the query dialog over the window's model modally; true when the user
-// confirmed (the model then holds the condition, DoCondition has run).
-using TQueryDialogShow = std::function<bool(TfrmSingle& window, TQBEModel& model)>;
-void SetQueryDialogShow(TQueryDialogShow show);
+// Creates the query dialog owned by the window and sets `model` to the dialog's
+// model (which the dialog owns); the model's Execute shows the dialog. Without
+// a factory the window has no query dialog: the query command only shows the
+// browse page.
+using TQueryDialogFactory = std::function<TCustomForm*(TfrmSingle& window, TQBEModel*& model)>;
+void SetQueryDialogFactory(TQueryDialogFactory factory);
 
 // Loads a saved scheme (its page and scheme text, program text) into the model.
 using TSchemeRestorer = std::function<void(TQBEModel& model, int activePage, const std::string& schemeText)>;
@@ -314,7 +315,6 @@ private:
     void ToggleCurrentSelection();
     bool Editing() const;   // cdsMain in edit or insert
 
-    std::unique_ptr<TStringAlignGrid> queryGrid_;   // the query model's grid page
     std::unique_ptr<TUDFFields> udfRules_;
     bool linkHintShown_ = false;
 };

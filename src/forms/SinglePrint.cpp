@@ -2,8 +2,6 @@
 // window's PrintRecord does the printing), the voucher-format menus with this
 // machine's default format per document type and record key ("UserDef.ini"),
 // and batch print over the rows picked in the selection column.
-#include <algorithm>
-
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/ClientDataSet.h"
@@ -18,27 +16,6 @@
 #include "src/lib/LibStrs.h"
 #include "src/lib/SqlLiteral.h"
 #include "src/server/UserDefINI.h"
-
-namespace {
-
-// Multi-select of the grid for the length of a scope: the window keeps it off
-// for the user (batch selection goes through the selection column) and lets
-// its own commands mark rows.
-class TMarkingScope {
-public:
-    explicit TMarkingScope(TwwDBGrid* grid) : grid_(grid), options_(grid->Options()) {
-        grid_->SetOptions(options_ + TwwDBGridOptions{TwwDBGridOption::dgMultiSelect});
-    }
-    ~TMarkingScope() { grid_->SetOptions(options_); }
-    TMarkingScope(const TMarkingScope&) = delete;
-    TMarkingScope& operator=(const TMarkingScope&) = delete;
-
-private:
-    TwwDBGrid* grid_;
-    TwwDBGridOptions options_;
-};
-
-}  // namespace
 
 void TfrmSingle::miPrintClick(TObject*) {
     PrintPreview = false;
@@ -152,7 +129,6 @@ void TfrmSingle::miBBSelectAllClick(TObject*) {
     pgHead->SetAlign(TAlign::alClient);
     const std::vector<TSavedEvent> scroll = SaveAndClearDataSetEvents(dm->cdsMain);
     const TScopeGuard restore([&] { RestoreDataSetEvents(dm->cdsMain, scroll); });
-    const TMarkingScope marking(gdHead);
     gdHead->SelectAll();
 }
 
@@ -179,7 +155,6 @@ void TfrmSingle::miBBPrintClick(TObject*) {
 }
 
 void TfrmSingle::ToggleCurrentSelection() {
-    const TMarkingScope marking(gdHead);
     if (gdHead->IsSelected())
         gdHead->UnselectRecord();
     else

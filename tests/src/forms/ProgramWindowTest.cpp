@@ -13,6 +13,7 @@
 #include "services/workcenter/ServerLink.h"
 #include "services/workcenter/WorkCenterServices.h"
 #include "tests/src/forms/ProgramWindows.h"
+#include "tests/src/forms/SessionTest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/vcl/DialogAnswerer.h"
 #include "tests/support/vcl/TestForm.h"
@@ -20,27 +21,14 @@
 
 namespace {
 
-class ProgramWindowTest : public ::testing::Test {
+class ProgramWindowTest : public SessionTest {
 protected:
-    TempDir dir;
-    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
-    ScopedEnv data{"VELMORA_DATA_DIR", dir.File("data").c_str()};
-    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
-    ScopedEnv lcAll{"LC_ALL", "zh_CN.UTF-8"};
-    ScopedEnv user{"VELMORA_USER", nullptr};
-    ScopedEnv company{"VELMORA_COMPANY", nullptr};
-    ScopedEnv database{"VELMORA_DATABASE", nullptr};
     std::vector<std::string> opened;   // documents the work center opened
 
     void SetUp() override {
-        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteBytes(dir.File("client/VelmoraC.ini"),
-                   "[CodePage]\nUICodePage=936\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n"
-                   "[Help]\nFolder=" + dir.File("help") + "\n");
         TWorkCenterOptions options;
         options.OpenDocument = [this](const std::string& file) { opened.push_back(file); };
-        RegisterWorkCenterServices(options);
-        WorkCenterLink().SetLogin({});
+        StartSession(options);
         TfrmProgram::ModuleFile = "/opt/velmora/TOVI58.so";
         TfrmProgram::DataModuleKind = TfrmProgram::TKind::program;
     }
@@ -48,12 +36,7 @@ protected:
     // A hosted window opened as the controller opens it, logged in as DS of DEMO.
     TFormPtr<TfrmProgram> Hosted() {
         auto window = MakeForm<TfrmProgram>("frmTOVI58");
-        Variant workCenter = CreateOleObject("KestrinWorkCenter.Manager");
-        workCenter.Set("UserID", Variant("DS"));
-        workCenter.Set("CompanyID", Variant("DEMO"));
-        workCenter.Set("DatabaseName", Variant("DEMO"));
-        window->Brokers()->WorkCenter = workCenter;
-        EXPECT_TRUE(window->OpenProgram(Variant::ArrayOf({"DS", "DEMO", "DEMO", 4711, "ctx"})));
+        EXPECT_TRUE(OpenHosted(*window, Variant::ArrayOf({"DS", "DEMO", "DEMO", 4711, "ctx"})));
         return window;
     }
 };
