@@ -100,11 +100,8 @@ INSERT INTO ADMNH VALUES ('TOVI58', '分录性质颜色规则',
 
 INSERT INTO WARRANT VALUES ('TOVI58', '分录性质清单', '');
 INSERT INTO WARRANT VALUES ('TOVI58;TOVI59', '分录性质明细', '');
-INSERT INTO WARRANT VALUES ('TOVI58', '分录性质凭证格式', '');
 
 INSERT INTO ADMMD VALUES ('AJSMB', 'UDF01', '备用说明', 'Spare note');
-INSERT INTO ADMMD VALUES ('AJSMB', 'UDF02', '调整说明', 'Adjustment note');
-INSERT INTO ADMMD VALUES ('AJSMB', 'UDF03', '预设科目', 'Default account');
 INSERT INTO ADMMD VALUES ('AJSMB', 'UDF51', '分摊比例', 'Allocation ratio');
 
 -- F2 of a user-defined field whose settings name the account program's

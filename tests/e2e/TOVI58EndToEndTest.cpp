@@ -429,8 +429,8 @@ TEST_P(TOVI58EndToEnd, VoucherFormatMenuTicksAndWritesTheDefault) {
     ASSERT_TRUE(main->Locate("MB002", "K503", {}));
     TMenuItem* formats = window->miVoucherFormats;
     DeliverInput([this] { window->MenuItem1->Click(); });
-    ASSERT_EQ(formats->Count(), 3);
-    EXPECT_EQ(formats->Items(0)->Caption(), "分录性质凭证格式");
+    ASSERT_EQ(formats->Count(), 2);
+    EXPECT_EQ(formats->Items(0)->Caption(), "分录性质明细");
     EXPECT_FALSE(formats->Items(1)->Checked());
     answerer.Click("OK");
     DeliverInput([formats] { formats->Items(1)->Click(); });

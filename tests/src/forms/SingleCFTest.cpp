@@ -612,7 +612,7 @@ TEST_F(SingleCFTest, OptionsAfterOkReachTheWindowAndTheDataModule) {
 
 TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition) {
     CreateDatabase();
-    Write("INSERT INTO ADMMR (MR001, MR002, MR003, MR004, MR005, MR006, MR007, MR008, MR009, MR010, MR011) "
+    Write("DELETE FROM ADMMR WHERE MR001 = 'TOVI58'; INSERT INTO ADMMR (MR001, MR002, MR003, MR004, MR005, MR006, MR007, MR008, MR009, MR010, MR011) "
           "VALUES ('TOVI58', '1', '', 'MB003', 'MB003', 'CMSI01', 'MQ001', 'MQ001', '', '', '1');");
     auto window = Open<TfrmLinkTest>();
     EXPECT_EQ(window->LinkFields, "MB003");
