@@ -149,7 +149,8 @@ protected:
             pick.CancelPick();
         });
     }
-    // The grid cell of a record (0-based among the loaded ones) and field.
+    // A point inside the grid cell of the record with that MB002 and of the field
+    // (the record becomes the current one).
     TPoint Cell(const char* mb002, const char* field) {
         TwwDBGrid& grid = *window->gdHead;
         EXPECT_TRUE(main->Locate("MB002", mb002, {}));
@@ -397,6 +398,12 @@ TEST_P(TOVI58EndToEnd, TheWindowAsDefined) {
     EXPECT_EQ(Messages, std::vector<std::string>{});
     EXPECT_EQ(Stored("MB019", "K503"), "已改");
     EXPECT_EQ(Stored("FLAG", "K503"), "2");
+
+    // Required fields are dropped by whole names, without regard to case.
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB006") << "K503's expense account is from this setting";
+    window->MergeRequired("cdsMain:MB006C,MB019");
+    window->RemoveRequired("CDSMAIN:mb006,MB019");
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB006C");
 }
 
 TEST_P(TOVI58EndToEnd, EditCancelAndDeleteAskFirst) {
