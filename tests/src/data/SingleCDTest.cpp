@@ -515,7 +515,7 @@ TEST_F(SingleDataTest, AnsweringYesShowsTheWorkbook) {
     EXPECT_TRUE(single->OLEExcel1->Visible());
 }
 
-TEST_F(SingleDataTest, TextExportAndDirectExportReadBack) {
+TEST_F(SingleDataTest, ExportsWithoutNumberFormatsReadBack) {
     Connect(45);   // more than one packet: the export fetches the rest first
     ThreeColumns();
     ASSERT_LT(dm->cdsMain->RecordCount(), 45);
@@ -529,6 +529,8 @@ TEST_F(SingleDataTest, TextExportAndDirectExportReadBack) {
     const Case cases[] = {
         {"through the application, display texts", [&] { return single->ExportToExcelText(dm->cdsMain, window.get()); },
          "TOVI58", "s", "1.5"},
+        {"through the application, numbers untyped",
+         [&] { return single->ExportToExcel(dm->cdsMain, window.get(), false); }, "TOVI58", "s", "1.5"},
         {"written directly", [&] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); }, "TOVI58", "n",
          "1.5"},
     };
