@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringAlignGrid.h"
@@ -589,6 +590,34 @@ TEST_F(SingleCFTest, TheCalculatorWorksOnTheFocusedNumericField) {
     EXPECT_EQ(answers.Pending(), 0u);
     EXPECT_EQ(handedOver, "") << "the field's display text: empty in the demonstration";
     EXPECT_EQ(window->Main()->FieldByName("UDF51")->AsFloat(), 36);
+}
+
+TEST_F(SingleCFTest, F2OnAUserDefinedEditOpensItsLinkedLookup) {
+    CreateDatabase();
+    Write("INSERT INTO F2LINK VALUES ('1', 'CMSMQ', '19', 'CMSMQ', '19');"
+          "INSERT INTO PROGFORMAT VALUES ('DEMO', 'TOVI58', '<MT_User><Components>"
+          "<Component ID=\"edUDF02\"><DataSource>CMSMQ</DataSource><RefFileID>CMSMQ-19</RefFileID>"
+          "<RefCondID>MB001</RefCondID></Component></Components></MT_User>');");
+    std::vector<std::vector<std::string>> listed;
+    TDialogAnswerer answers;
+    answers.Then([&](TCustomForm& lookup) {
+        auto* pick = dynamic_cast<IPickWindow*>(&lookup);
+        ASSERT_NE(pick, nullptr);
+        listed = pick->ListedRows();
+        pick->PickRows({1});
+    });
+    answers.Click("OK");   // the edit's audit stamp counts as a change
+    auto window = Open();
+    auto* edit = Find<TQvBtnDBEdit>(*window, "edUDF02");
+    EXPECT_EQ(edit->Hint(), "[F2]自定义项2查询");
+    ClickNamed(*window, "btnEdit");
+    window->tbsUDF->SetTabVisible(true);
+    window->pgHead->SetActivePage(window->tbsUDF);
+    edit->SetFocus();
+    PressKey(*window, VK_F2);
+    ASSERT_EQ(listed.size(), 3u) << "the K5 document types (the record's MB001 is the condition)";
+    EXPECT_EQ(window->Main()->FieldByName("UDF02")->AsString(), "K502,费用冲销单");
+    PressKey(*window, VK_ESCAPE);
 }
 
 TEST_F(SingleCFTest, OptionsAfterOkReachTheWindowAndTheDataModule) {
