@@ -369,6 +369,7 @@ bool TfrmSingle::Editing() const {
 
 void TfrmSingle::FormCreate(TObject* sender) {
     PageLastControls.clear();
+    if (const TdmBase* dm = BaseData()) gdHead->SetDataSource(dm->dsMain);
     // The colour filter and the calculator join the tool bar after ToolButton6,
     // with their images appended to the tool bar's.
     const int firstImage = ImageList1->Count();

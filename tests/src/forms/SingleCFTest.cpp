@@ -421,12 +421,18 @@ TEST_F(SingleCFTest, AFailedSaveShowsItsMessageAndStaysInEdit) {
 
 TEST_F(SingleCFTest, TitleClicksSortAscendingThenDescending) {
     auto window = Open();
+    window->pgHead->SetActivePage(window->tbsBrowse);
     auto firstKey = [&] {
         window->Main()->First();
         return window->Main()->FieldByName("MB002")->AsString();
     };
     auto title = [&](const char* fieldName) {
-        window->gdHead->OnTitleButtonClick(window->gdHead, fieldName);
+        TFDBGrid& grid = *window->gdHead;
+        int col = -1;
+        for (int i = 0; i < grid.FieldCount(); ++i)
+            if (grid.Fields(i)->FieldName() == fieldName) col = i + grid.IndicatorOffset();
+        const TRect cell = grid.CellRect(col, 0);
+        Click(grid, cell.Left + 2, cell.Top + 2);
         TwwTitleImageAttributes image;
         window->gdHead->OnCalcTitleImage(window->gdHead, window->Main()->FieldByName(fieldName), image);
         return image.ImageIndex;
@@ -442,6 +448,9 @@ TEST_F(SingleCFTest, TitleClicksSortAscendingThenDescending) {
     TAlignment alignment = TAlignment::taCenter;
     window->gdHead->OnCalcTitleAttributes(window->gdHead, "MB002", &font, &brush, alignment);
     EXPECT_EQ(brush.Color(), RGB(0, 200, 200)) << "key titles";
+    TCanvas canvas;
+    window->gdHead->PaintOn(canvas);
+    EXPECT_GT(window->gdHead->BlankRowCount(), 0) << "three records leave a striped blank area below them";
 }
 
 TEST_F(SingleCFTest, SpaceOnTheSelectionColumnMarksRowsThatBatchPrintPrintsInOrder) {
