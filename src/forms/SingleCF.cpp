@@ -873,13 +873,9 @@ void TfrmSingle::gdHeadCalcCellColors(TObject*, TField* field, TGridDrawState, b
     font->SetColor(clBlack);
     font->SetStyle({});
     if (!field) return;
-    if (EditState() == 0 && !LinkFields.empty()) {
-        for (const std::string& name : SplitString(LinkFields, '\x03'))
-            if (SameText(name, field->FieldName())) {
-                font->SetColor(clBlue);
-                font->SetStyle({TFontStyle::fsUnderline});
-                break;
-            }
+    if (EditState() == 0 && IsLinkField(field)) {
+        font->SetColor(clBlue);
+        font->SetStyle({TFontStyle::fsUnderline});
     }
     const TdmBase* dm = BaseData();
     if (ColorManage && dm && dm->cdsMainColor->Active() && ColorFilter().CellColors)

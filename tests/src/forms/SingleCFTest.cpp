@@ -654,6 +654,13 @@ TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition
           "VALUES ('TOVI58', '1', '', 'MB003', 'MB003', 'CMSI01', 'MQ001', 'MQ001', '', '', '1');");
     auto window = Open<TfrmLinkTest>();
     EXPECT_EQ(window->LinkFields, "MB003");
+    for (const char* name : {"MB003", "MB002"}) {
+        TFont font;
+        TBrush brush;
+        window->gdHead->OnCalcCellColors(window->gdHead, window->Main()->FieldByName(name), {}, false, &font, &brush);
+        EXPECT_EQ(font.Color(), std::string(name) == "MB003" ? clBlue : clBlack) << name;
+        EXPECT_EQ(font.Style().Contains(TFontStyle::fsUnderline), std::string(name) == "MB003") << name;
+    }
     window->pgHead->SetActivePage(window->tbsBrowse);
     window->gdHead->SetSelectedField(window->Main()->FieldByName("MB003"));
     window->LinkArmed = true;
