@@ -418,6 +418,9 @@ void TfrmSingle::FormShow(TObject* sender) {
 
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
+    // The print code arrives at the very end of OpenProgram, after the last
+    // refresh of the commands: the print commands learn of it here.
+    ApplyCommandFlags();
     TdmSingle* dm = SingleData();
     if (!dm) return;
     if (!Condition.empty() && OpenMode != 11) {

@@ -149,6 +149,9 @@ TEST_F(SingleCFTest, TheWindowCarriesItsPagesGridButtonsAndMenus) {
     EXPECT_EQ(window->btnCalc->ImageIndex(), 12);
     EXPECT_EQ(window->btnColorQuery->ImageIndex(), 13);
     EXPECT_FALSE(window->btnColorQuery->Visible()) << "colour management is off for DS";
+    EXPECT_EQ(window->ReportSection, "TOVI58");
+    EXPECT_TRUE(window->btnPrint->Enabled()) << "the program's print code enables printing from the start";
+    EXPECT_EQ(window->btnPrint->DropdownMenu(), window->popPrint);
 
     const std::vector<std::tuple<std::string, std::string, std::string>> items = {
         {"miPreview", "预览(&B)", ""},          {"miPrint", "打印(&T)", ""},
