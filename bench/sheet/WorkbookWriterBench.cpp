@@ -8,7 +8,6 @@
 // process of its own, so that its peak memory growth is its own. Reports
 // records per second, the ratio of the rates against libxlsxwriter, the peak
 // growth of the resident set and the file size.
-#include <sys/wait.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -18,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/ChildProcess.h"
 #include "bench/EntryTexts.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "services/excel/ExcelApplication.h"
@@ -32,15 +32,6 @@ constexpr const char* kMoney = "#,##0.00_ ";
 using Clock = std::chrono::steady_clock;
 
 double Number(int row, int column) { return row * 1.25 + column; }
-
-// Kilobytes of the process's resident set now (VmRSS) or at its peak (VmHWM).
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key) + 1));
-    return 0;
-}
 
 void WriteRaw(const std::string& path) {
     lxw_workbook_options options{};
@@ -99,27 +90,15 @@ struct TRun {
     long FileBytes = 0;
 };
 
-// Runs the writer in a child; the child reports its time and memory through a pipe.
+// Runs the writer in a child, so that the peak memory growth is its own.
 TRun Measure(void (*writer)(const std::string&), const std::string& path) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    TRun run = RunInChild<TRun>([&](TRun& child) {
         const long before = StatusKb("VmRSS:");
         const auto start = Clock::now();
         writer(path);
-        TRun run;
-        run.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        run.PeakGrowthKb = StatusKb("VmHWM:") - before;
-        _exit(write(fds[1], &run, sizeof run) == sizeof run ? 0 : 1);
-    }
-    close(fds[1]);
-    TRun run;
-    if (read(fds[0], &run, sizeof run) != sizeof run) run = {};
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+        child.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        child.PeakGrowthKb = StatusKb("VmHWM:") - before;
+    });
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     run.FileBytes = static_cast<long>(file.tellg());
     unlink(path.c_str());

@@ -114,7 +114,7 @@ private:
             return;
         }
         switch (field->DataType()) {
-            case TFieldType::ftSmallint: case TFieldType::ftInteger:
+            case TFieldType::ftSmallint: case TFieldType::ftWord: case TFieldType::ftInteger:
                 excel_.SetDecimals(0);
                 excel_.WriteInteger(r, c, true, static_cast<int>(field->AsInteger()));
                 return;
@@ -161,7 +161,7 @@ public:
 
     void Cell(int row, int column, TField* field) override {
         switch (field->DataType()) {
-            case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftFloat:
+            case TFieldType::ftSmallint: case TFieldType::ftWord: case TFieldType::ftInteger: case TFieldType::ftFloat:
                 Write(row, column, field->AsFloat());
                 return;
             case TFieldType::ftBoolean:
@@ -176,21 +176,17 @@ public:
 private:
     // A value the file cannot hold (an infinite number, a text too long or
     // not UTF-8) marks its cell, as the application's export does, instead of
-    // losing the whole file.
+    // losing the whole file. The writer checks before it writes anything.
     template <typename T>
     void Write(int row, int column, const T& value) {
-        const std::string refused = [&] {
+        try {
             if constexpr (std::is_same_v<T, double>)
-                return TSheetWriter::CheckNumber(value);
+                sheet_.WriteNumber(row, column, value);
             else
-                return TSheetWriter::CheckText(value);
-        }();
-        if (!refused.empty())
+                sheet_.WriteText(row, column, value);
+        } catch (const ESheetError&) {
             sheet_.WriteText(row, column, "Error!");
-        else if constexpr (std::is_same_v<T, double>)
-            sheet_.WriteNumber(row, column, value);
-        else
-            sheet_.WriteText(row, column, value);
+        }
     }
 
     TdmSingle& module_;
@@ -336,13 +332,7 @@ bool TdmSingle::SaveData(TDataSet* dataSet) {
 
 bool TdmSingle::BeforeSaveCheck() {
     if (ServerData().Values("H11_KEY").empty()) return true;
-    TDataSet* body = nullptr;
-    for (int i = 0; i < ComponentCount() && !body; ++i) {
-        auto* candidate = dynamic_cast<TClientDataSet*>(Components(i));
-        if (candidate && candidate->DataSetField() && candidate->DataSetField()->DataSet() == cdsMain &&
-            !SameText(candidate->Name(), "cdsBody1"))
-            body = candidate;
-    }
+    TDataSet* body = BodyDataSet();
     if (!body) return true;
     std::string keys;
     const bool permitted = CheckBaseRights(body, "H11", keys);
@@ -353,6 +343,21 @@ bool TdmSingle::BeforeSaveCheck() {
             Brokers->ShowMessageByCode("E", "200570", {std::string()});
     }
     return permitted;
+}
+
+TDataSet* TdmSingle::BodyDataSet() const {
+    const auto isBody = [this](const TClientDataSet* candidate) {
+        return candidate && candidate->DataSetField() && candidate->DataSetField()->DataSet() == cdsMain &&
+               !SameText(candidate->Name(), "cdsBody1");
+    };
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* candidate = dynamic_cast<TClientDataSet*>(Components(i)); isBody(candidate)) return candidate;
+    // A body the main dataset made for itself when it opened.
+    for (int i = 0; i < cdsMain->FieldCount(); ++i)
+        if (const auto* field = dynamic_cast<const TDataSetField*>(cdsMain->Fields(i)))
+            if (auto* candidate = dynamic_cast<TClientDataSet*>(field->NestedDataSet()); isBody(candidate))
+                return candidate;
+    return nullptr;
 }
 
 void TdmSingle::cdsMainReconcileError(TClientDataSet*, EReconcileError& error, TUpdateKind, TReconcileAction&) {

@@ -102,8 +102,9 @@ public:
     virtual void ApplyPresetValues();
     virtual std::string GetAutoNumberField();
     // Writes the file directly (no spreadsheet application): header labels
-    // as texts, small integers, integers and floating-point numbers as
-    // numbers, booleans "Y"/"N", everything else as its display text. False
+    // as texts, 16- and 32-bit integers and floating-point numbers as
+    // numbers, booleans "Y"/"N", everything else as its display text; a value
+    // the file cannot hold shows "Error!" in its cell. False
     // when the folder or the file cannot be made or written (each with its
     // message); true when written or when there was nothing to export.
     // `flag` is accepted for the callers and not read.
@@ -196,6 +197,9 @@ private:
     struct TAutomationTexts;
 
     ISingleDataModuleWindow* SingleWindow() const;
+    // The first client dataset whose master is cdsMain, "cdsBody1" excepted:
+    // the module's own first, then those cdsMain made for its nested fields.
+    TDataSet* BodyDataSet() const;
     // Adds the calculated column "MultiSelected" unless cdsMain has it.
     void AddSelectField();
     // Walks the dataset as the exports do (see the .cpp) and hands every

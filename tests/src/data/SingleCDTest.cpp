@@ -86,6 +86,36 @@ protected:
             EXPECT_FALSE(dynamic_cast<TfrmShowStatus*>(Screen()->Forms(i)) && Screen()->Forms(i)->Visible());
     }
 
+    struct TExportCase {
+        const char* name;
+        std::function<bool()> run;
+        std::string message;
+    };
+    // The three exports, each with the message it is expected to show.
+    std::vector<TExportCase> EveryExport(const std::string& formatted, const std::string& texts,
+                                         const std::string& direct) {
+        return {{"formatted", [this] { return single->ExportToExcel(dm->cdsMain, window.get(), true); }, formatted},
+                {"texts", [this] { return single->ExportToExcelText(dm->cdsMain, window.get()); }, texts},
+                {"direct", [this] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); }, direct}};
+    }
+    // Each export fails with its one warning (answered OK), the dataset back
+    // on record `recNo` and the application closed; `check` runs after each.
+    void ExpectFailures(const std::vector<TExportCase>& cases, int recNo, const std::function<void()>& check) {
+        dm->cdsMain->SetRecNo(recNo);
+        for (const TExportCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            TDialogAnswerer answers;
+            answers.Click("OK");
+            EXPECT_FALSE(c.run());
+            ASSERT_EQ(answers.Shown().size(), 1u);
+            EXPECT_EQ(answers.Shown()[0].Caption, MsgDlgCaption(TMsgDlgType::mtWarning));
+            EXPECT_EQ(answers.Shown()[0].Text, c.message);
+            ExpectRestored(recNo);
+            EXPECT_FALSE(single->OLEExcel1->Connected());
+            check();
+        }
+    }
+
     TdmSingle* single = nullptr;
     std::vector<std::string> opened;
 };
@@ -287,6 +317,54 @@ TEST_F(SingleDataTest, ChangeRejectedBecauseAnotherClientSavedFirst) {
     EXPECT_NE(log.find("Single保存失败PreviousError :0"), std::string::npos) << log;
 }
 
+TEST_F(SingleDataTest, BasicDataRightsOfTheBodyBeforeSaving) {
+    Connect(0);
+    TFieldDefs lines;
+    lines.Add("NO", TFieldType::ftString, 4).Key = true;
+    lines.Add("FLAG", TFieldType::ftFloat);
+    TFieldDefs defs = MainFields();
+    TFieldDef body;
+    body.Name = "BODY";
+    body.DataType = TFieldType::ftDataSet;
+    body.ChildDefs = lines.Items();
+    defs.Add(body);
+    auto main = std::make_shared<TMemoryProvider>(defs);
+    std::vector<std::vector<Variant>> rows;
+    for (const char* no : {"L1", "L2", "L3", "L4", "L5", "L6"}) rows.push_back({no, 1.0});
+    std::vector<Variant> record{"K5", "0001"};
+    while (record.size() < static_cast<size_t>(defs.Count() - 1)) record.push_back(Variant::Null());
+    record.push_back(VarArrayOfRows(rows));
+    main->AppendRow(record);
+    server->AddProvider("pvdMain", main);
+    dm->cdsMain->Close();
+    dm->cdsMain->Open();
+
+    EXPECT_TRUE(single->BeforeSaveCheck()) << "no H11_KEY: nothing to check";
+    EXPECT_EQ(std::count(server->Log.begin(), server->Log.end(), "GetBaseLimitedRecs"), 0);
+    brokers->ServerData.Add("H11_KEY=NO");
+    brokers->ServerData.Add("H11_TABLE=LINES");
+    struct Case {
+        const char* name;
+        Variant answer;
+        bool result;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"every line permitted", Variant::ArrayOf({6, ""}), true, ""},
+        {"no line permitted", Variant::ArrayOf({0, ""}), false, "E/200570:; "},
+        {"some lines forbidden", Variant::ArrayOf({1, "L2  "}), false,
+         "E/200571:\r\n\r\nL1  \r\nL3  \r\nL4  \r\nL5  \r\n...; "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->BaseLimited = c.answer;
+        TDialogAnswerer answers;
+        if (!c.message.empty()) answers.Click("OK");
+        EXPECT_EQ(single->BeforeSaveCheck(), c.result);
+        EXPECT_EQ(answers.Shown().empty() ? "" : answers.Shown()[0].Text, c.message);
+    }
+}
+
 TEST_F(SingleDataTest, SavingRefreshesTheRecordsColours) {
     TFieldDefs colour;
     colour.Add("MB001", TFieldType::ftString, 2);
@@ -334,29 +412,41 @@ TEST_F(SingleDataTest, FieldDigitsAndHomeCurrency) {
     EXPECT_EQ(single->FieldDigits("AMT", 7), 2);
     EXPECT_EQ(single->FieldDigits("PRICE", 7), 4);
     EXPECT_EQ(single->FieldDigits("CNT", 7), 7);
+
+    dm->DigitFieldMap.Clear();
+    counter->On("GETCOUNTER", [](OleArgs& a) -> Variant {
+        if (a[0].AsString() != "SimpleSql" || a[1][4][0].AsString() != "RMB") return {};
+        return Variant::ArrayOf({Variant::ArrayOf({"RMB", 4, 2, 3, 1})});
+    });
+    brokers->SetSysParam("SYS003", "RMB");
+    Connect(1);
+    dm->CurrencyFieldMap.SetText("SYS003||cdtPrice=cdsMain:QTY\nSYS003||cdtMoney=cdsMain:AMT\nCUR||cdtMoney=cdsMain:CNT");
+    single->ApplyHomeCurrencyFormats();
+    EXPECT_EQ(dynamic_cast<TNumericField*>(Main("QTY"))->EditFormat(), "##0.####");
+    EXPECT_EQ(Main("AMT")->DisplayText(), "0.00");
+    EXPECT_EQ(dynamic_cast<TNumericField*>(Main("CNT"))->EditFormat(), "") << "only the home currency's lines";
 }
 
 TEST_F(SingleDataTest, DisplayTextOfAComboColumnIsTheItemsFirstPart) {
     Connect(1);
     auto* combo = new TwwDBComboBox(window.get());
     combo->SetName("cboMB019");
-    combo->Items()->SetText("甲方\t1\nrow 1 中\t2");
+    combo->Items()->SetText("甲方\t1\n乙方\t2");
     dm->cdsMain->ControlType()->Add("MB019;CustomEdit;cboMB019;F");
     struct Case {
         const char* name;
+        const char* field;
         const char* display;
         const char* expected;
     };
-    for (const Case& c : {Case{"an item holds the text", "row 1", "row 1 中"},
-                          Case{"no item holds it", "乙方", "乙方"}}) {
+    for (const Case& c : {Case{"the stored code of an item", "MB019", "2", "乙方"},
+                          Case{"a code no item holds", "MB019", "9", "9"},
+                          Case{"a field without the control type", "MB001", "1", "1"}}) {
         SCOPED_TRACE(c.name);
         std::string text;
-        single->ExportDisplayText(dm->cdsMain, text, c.display, "MB019");
+        single->ExportDisplayText(dm->cdsMain, text, c.display, c.field);
         EXPECT_EQ(text, c.expected);
     }
-    std::string text;
-    single->ExportDisplayText(dm->cdsMain, text, "甲方", "MB001");
-    EXPECT_EQ(text, "甲方") << "a field without the control type keeps its text";
 }
 
 // ---- the exports ----
@@ -372,11 +462,16 @@ TEST_F(SingleDataTest, FormattedExportReadBack) {
     ThreeColumns();
     dm->DigitFieldMap.SetText("2=QTY");
     dm->cdsMain->SetRecNo(7);
+    window->ColorManage = true;
+    window->Calls.clear();
+    const int rightsUpdates = window->RightsUpdates;
     const FixedClock clock(At(9));
     TDialogAnswerer answers;
     answers.Click("No");
     ASSERT_TRUE(single->ExportToExcel(dm->cdsMain, window.get(), true));
     ExpectRestored(7);
+    EXPECT_TRUE(window->Calls.empty()) << "walking the records runs no per-record work of the window";
+    EXPECT_EQ(window->RightsUpdates, rightsUpdates);
     ASSERT_EQ(answers.Shown().size(), 1u);
     const std::string path = UserFolder() + "/TOVI58_20240305140509.xlsx";
     EXPECT_EQ(answers.Shown()[0].Text, "转出文档: \r" + path + "\r\r是否打开文档?");
@@ -420,7 +515,7 @@ TEST_F(SingleDataTest, AnsweringYesShowsTheWorkbook) {
     EXPECT_TRUE(single->OLEExcel1->Visible());
 }
 
-TEST_F(SingleDataTest, TextExportAndDirectExportReadBack) {
+TEST_F(SingleDataTest, ExportsWithoutNumberFormatsReadBack) {
     Connect(45);   // more than one packet: the export fetches the rest first
     ThreeColumns();
     ASSERT_LT(dm->cdsMain->RecordCount(), 45);
@@ -434,6 +529,8 @@ TEST_F(SingleDataTest, TextExportAndDirectExportReadBack) {
     const Case cases[] = {
         {"through the application, display texts", [&] { return single->ExportToExcelText(dm->cdsMain, window.get()); },
          "TOVI58", "s", "1.5"},
+        {"through the application, numbers untyped",
+         [&] { return single->ExportToExcel(dm->cdsMain, window.get(), false); }, "TOVI58", "s", "1.5"},
         {"written directly", [&] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); }, "TOVI58", "n",
          "1.5"},
     };
@@ -486,32 +583,9 @@ TEST_F(SingleDataTest, WithoutCDataEveryExportStopsWithItsFolderMessage) {
     Connect(3);
     fs::remove_all(dir.File("profile/c_data"));
     const std::string folder = dir.File("profile") + "/c_data/DS";
-    struct Case {
-        const char* name;
-        std::function<bool()> run;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"formatted", [&] { return single->ExportToExcel(dm->cdsMain, window.get(), true); },
-         "创建目录" + folder + "失败!"},
-        {"texts", [&] { return single->ExportToExcelText(dm->cdsMain, window.get()); },
-         "创建目录：" + folder + " 失败!"},
-        {"direct", [&] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); },
-         "创建目录：" + folder + " 失败!"},
-    };
-    dm->cdsMain->SetRecNo(2);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TDialogAnswerer answers;
-        answers.Click("OK");
-        EXPECT_FALSE(c.run());
-        ASSERT_EQ(answers.Shown().size(), 1u);
-        EXPECT_EQ(answers.Shown()[0].Caption, MsgDlgCaption(TMsgDlgType::mtWarning));
-        EXPECT_EQ(answers.Shown()[0].Text, c.message);
-        EXPECT_FALSE(fs::exists(dir.File("profile/c_data")));
-        ExpectRestored(2);
-        EXPECT_FALSE(single->OLEExcel1->Connected());
-    }
+    ExpectFailures(EveryExport("创建目录" + folder + "失败!", "创建目录：" + folder + " 失败!",
+                               "创建目录：" + folder + " 失败!"),
+                   2, [&] { EXPECT_FALSE(fs::exists(dir.File("profile/c_data"))); });
 
     fs::create_directory(dir.File("profile/c_data"));
     TDialogAnswerer answers;
@@ -526,32 +600,13 @@ TEST_F(SingleDataTest, AFileThatCannotBeWrittenIsReportedAndNotLeft) {
     // A folder in the file's place: no file can be written under that name.
     const std::string path = UserFolder() + "/TOVI58_20240305140509.xlsx";
     fs::create_directories(path);
-    struct Case {
-        const char* name;
-        std::function<bool()> run;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"formatted", [&] { return single->ExportToExcel(dm->cdsMain, window.get(), true); },
-         "保存为----> " + path + " 失败!"},
-        {"texts", [&] { return single->ExportToExcelText(dm->cdsMain, window.get()); },
-         "保存为---->  " + path + " 失败!"},
-        {"direct", [&] { return single->ExportToXLSFile(dm->cdsMain, window.get(), true); },
-         "保存为----> " + path + " 失败!"},
-    };
-    dm->cdsMain->SetRecNo(3);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TDialogAnswerer answers;
-        answers.Click("OK");
-        EXPECT_FALSE(c.run());
-        ASSERT_EQ(answers.Shown().size(), 1u);
-        EXPECT_EQ(answers.Shown()[0].Text, c.message);
-        EXPECT_EQ(ExportedFiles(), std::vector<std::string>{"TOVI58_20240305140509.xlsx"})
-            << "no partial or hidden file is left beside it";
-        EXPECT_TRUE(fs::is_directory(path));
-        ExpectRestored(3);
-    }
+    ExpectFailures(EveryExport("保存为----> " + path + " 失败!", "保存为---->  " + path + " 失败!",
+                               "保存为----> " + path + " 失败!"),
+                   3, [&] {
+                       EXPECT_EQ(ExportedFiles(), std::vector<std::string>{"TOVI58_20240305140509.xlsx"})
+                           << "no partial or hidden file is left beside it";
+                       EXPECT_TRUE(fs::is_directory(path));
+                   });
 }
 
 TEST_F(SingleDataTest, AProgramIdThatCannotNameASheet) {
@@ -588,6 +643,13 @@ TEST_F(SingleDataTest, ACellTheSpreadsheetRefusesIsMarked) {
     EXPECT_EQ(sheet.At(2, 1).FontColor, "FFFF0000");
     EXPECT_EQ(sheet.At(3, 1).Value, "0002");
     EXPECT_EQ(sheet.At(3, 1).FontColor, "");
+
+    const FixedClock later(At(10));
+    answers.Click("No");
+    ASSERT_TRUE(single->ExportToXLSFile(dm->cdsMain, window.get(), true));
+    const TReadSheet direct = ReadWorkbook(UserFolder() + "/TOVI58_20240305140510.xlsx").Sheets[0];
+    EXPECT_EQ(direct.At(2, 1).Value, "Error!");
+    EXPECT_EQ(direct.At(3, 1).Value, "0002");
 }
 
 }  // namespace
