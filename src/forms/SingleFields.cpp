@@ -369,9 +369,14 @@ void TfrmSingle::gdHeadKeyUp(TObject*, uint16_t&, TShiftState) {
     gdHead->SetCursor(crDefault);
 }
 
-void TfrmSingle::gdHeadMouseDown(TObject*, TMouseButton button, TShiftState, int, int) {
+void TfrmSingle::gdHeadMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
     if (button != TMouseButton::mbLeft || !LinkArmed) return;
     LinkArmed = false;
+    // The grid tells of the press before it moves its current column there:
+    // the link is the one of the cell clicked.
+    int col = 0, row = 0;
+    if (gdHead->MouseToCell(x, y, col, row) && col >= gdHead->IndicatorOffset())
+        if (TField* field = gdHead->Fields(col - gdHead->IndicatorOffset())) gdHead->SetSelectedField(field);
     if (const TdmBase* dm = BaseData()) FollowLink(gdHead, dm->cdsMain);
 }
 

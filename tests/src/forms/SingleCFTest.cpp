@@ -665,11 +665,26 @@ TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition
         EXPECT_EQ(font.Style().Contains(TFontStyle::fsUnderline), std::string(name) == "MB003") << name;
     }
     window->pgHead->SetActivePage(window->tbsBrowse);
-    window->gdHead->SetSelectedField(window->Main()->FieldByName("MB003"));
-    window->LinkArmed = true;
-    MouseDown(*window->gdHead, TMouseButton::mbLeft, 1, 1, {TShiftStateItem::ssCtrl});
-    EXPECT_EQ(window->Started, (std::vector<std::string>{"CMSI01 MQ001='9101'"}));
+    TFDBGrid& grid = *window->gdHead;
+    int col = -1;
+    for (int i = 0; i < grid.FieldCount(); ++i)
+        if (grid.Fields(i)->FieldName() == "MB003") col = i + grid.IndicatorOffset();
+    const TRect cell = grid.CellRect(col, 2);   // the second record: K502, voucher type 9102
+    const int x = cell.Left + 2, y = cell.Top + 2;
+    MouseMove(grid, x, y);
+    EXPECT_EQ(grid.Hint(), "按住CTRL并单击鼠标以跟踪链接");
+    EXPECT_TRUE(grid.ShowHint());
+    EXPECT_FALSE(window->LinkArmed) << "armed only with Ctrl";
+    MouseMove(grid, x, y, {TShiftStateItem::ssCtrl});
+    EXPECT_TRUE(window->LinkArmed);
+    EXPECT_EQ(grid.Cursor(), crHandPoint);
+    Click(grid, x, y, {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(window->Started, (std::vector<std::string>{"CMSI01 MQ001='9102'"}));
     EXPECT_FALSE(window->LinkArmed);
+    const TRect title = grid.CellRect(col, 0);
+    MouseMove(grid, title.Left + 2, title.Top + 2, {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(grid.Hint(), "");
+    EXPECT_EQ(grid.Cursor(), crDefault);
 }
 
 TEST_F(SingleCFTest, DeletingARecordRemovesItsAttachmentEntries) {
