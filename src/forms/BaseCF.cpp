@@ -226,17 +226,28 @@ void TfrmBase::DefineWindow() {
     item(MainMenu->Items(), MenuItem16, "退出(&X)", 0, {});
     item(MenuItem16, miExit, "退出(&X)", 0, [this](TObject* s) { miExitClick(s); });
 
+    // The buttons run the same handlers as their menu items (not the items
+    // themselves: a button that ControlRights switches on works even where its
+    // menu item is off).
     struct TButtonDef {
         TToolButton* Button;
         const char* Hint;
         int Image;
-        TMenuItem* Item;
+        TNotifyEvent OnClick;
     };
     const TButtonDef buttons[] = {
-        {btnAdd, "新增", 0, miAdd},        {btnQuery, "查询", 1, miQuery},   {btnEdit, "更改", 2, miEdit},
-        {btnDelete, "删除", 3, miDelete},  {btnPrint, "打印", 4, nullptr},   {ToolButton6, "", -1, nullptr},
-        {btnFirst, "第一个", 5, miFirst},  {btnPrior, "上一个", 6, miPrior}, {btnNext, "下一个", 7, miNext},
-        {btnLast, "最后一个", 8, miLast},  {btnReFresh, "重取", 9, nullptr}, {ToolButton12, "", -1, nullptr},
+        {btnAdd, "新增", 0, [this](TObject* s) { miAddClick(s); }},
+        {btnQuery, "查询", 1, [this](TObject* s) { miQueryClick(s); }},
+        {btnEdit, "更改", 2, [this](TObject* s) { miEditClick(s); }},
+        {btnDelete, "删除", 3, [this](TObject* s) { miDeleteClick(s); }},
+        {btnPrint, "打印", 4, [this](TObject*) { PrintRecord(); }},
+        {ToolButton6, "", -1, {}},
+        {btnFirst, "第一个", 5, [this](TObject* s) { miFirstClick(s); }},
+        {btnPrior, "上一个", 6, [this](TObject* s) { miPriorClick(s); }},
+        {btnNext, "下一个", 7, [this](TObject* s) { miNextClick(s); }},
+        {btnLast, "最后一个", 8, [this](TObject* s) { miLastClick(s); }},
+        {btnReFresh, "重取", 9, {}},
+        {ToolButton12, "", -1, {}},
     };
     for (const TButtonDef& def : buttons) {
         def.Button->SetParent(ToolBar1);
@@ -244,11 +255,10 @@ void TfrmBase::DefineWindow() {
             def.Button->SetStyle(TToolButtonStyle::tbsSeparator);
             continue;
         }
-        if (def.Item) def.Button->SetMenuItem(def.Item);
         def.Button->SetHint(def.Hint);
         def.Button->SetImageIndex(def.Image);
+        def.Button->OnClick = def.OnClick;
     }
-    btnPrint->OnClick = [this](TObject*) { PrintRecord(); };
     btnAdd->SetEnabled(false);
 }
 

@@ -16,7 +16,7 @@
 //              images of the glyph store): btnAdd 新增, btnQuery 查询, btnEdit
 //              更改, btnDelete 删除, btnPrint 打印, separator, btnFirst 第一个,
 //              btnPrior 上一个, btnNext 下一个, btnLast 最后一个, btnReFresh 重取,
-//              separator; each button runs its menu item
+//              separator; each button runs its menu item's handler
 //   MainMenu   owner-drawn: MenuItem1 "资料(&D)" (miAdd F5, miQuery F6, miEdit
 //              F7, miDelete F8, miViewItem F10 hidden, miFirst Ctrl+H, miPrior,
 //              miNext, miLast Ctrl+E, NG "保存视图(&G)"), MenuItem11 "功能(&F)"

@@ -369,6 +369,7 @@ bool TfrmSingle::Editing() const {
 
 void TfrmSingle::FormCreate(TObject* sender) {
     PageLastControls.clear();
+    if (const TdmBase* dm = BaseData()) gdHead->SetDataSource(dm->dsMain);
     // The colour filter and the calculator join the tool bar after ToolButton6,
     // with their images appended to the tool bar's.
     const int firstImage = ImageList1->Count();
@@ -417,6 +418,9 @@ void TfrmSingle::FormShow(TObject* sender) {
 
 void TfrmSingle::AfterShow() {
     TfrmBase::AfterShow();
+    // The print code arrives at the very end of OpenProgram, after the last
+    // refresh of the commands: the print commands learn of it here.
+    ApplyCommandFlags();
     TdmSingle* dm = SingleData();
     if (!dm) return;
     if (!Condition.empty() && OpenMode != 11) {
@@ -874,13 +878,9 @@ void TfrmSingle::gdHeadCalcCellColors(TObject*, TField* field, TGridDrawState, b
     font->SetColor(clBlack);
     font->SetStyle({});
     if (!field) return;
-    if (EditState() == 0 && !LinkFields.empty()) {
-        for (const std::string& name : SplitString(LinkFields, '\x03'))
-            if (SameText(name, field->FieldName())) {
-                font->SetColor(clBlue);
-                font->SetStyle({TFontStyle::fsUnderline});
-                break;
-            }
+    if (EditState() == 0 && IsLinkField(field)) {
+        font->SetColor(clBlue);
+        font->SetStyle({TFontStyle::fsUnderline});
     }
     const TdmBase* dm = BaseData();
     if (ColorManage && dm && dm->cdsMainColor->Active() && ColorFilter().CellColors)

@@ -316,5 +316,10 @@ private:
     bool Editing() const;   // cdsMain in edit or insert
 
     std::unique_ptr<TUDFFields> udfRules_;
+    // Whether the field is one of LinkFields.
+    bool IsLinkField(const TField* field);
+
     bool linkHintShown_ = false;
+    std::vector<std::string> linkNames_;   // LinkFields split, as of linkNamesOf_
+    std::string linkNamesOf_;
 };

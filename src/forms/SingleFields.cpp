@@ -324,6 +324,18 @@ void TfrmSingle::LoadLinkFields() {
     for (size_t i = 0; i < names.size(); ++i) LinkFields += (i ? "\x03" : "") + names[i];
 }
 
+bool TfrmSingle::IsLinkField(const TField* field) {
+    if (!field || LinkFields.empty()) return false;
+    // Cells ask this while the grid paints: the list is split once per change.
+    if (linkNamesOf_ != LinkFields) {
+        linkNames_ = SplitString(LinkFields, '\x03');
+        linkNamesOf_ = LinkFields;
+    }
+    for (const std::string& name : linkNames_)
+        if (SameText(name, field->FieldName())) return true;
+    return false;
+}
+
 void TfrmSingle::gdHeadMouseMove(TObject*, TShiftState shift, int x, int y) {
     if (EditState() != 0) return;
     linkHintShown_ = false;
@@ -334,10 +346,7 @@ void TfrmSingle::gdHeadMouseMove(TObject*, TShiftState shift, int x, int y) {
         const TField* field = gdHead->Fields(col - gdHead->IndicatorOffset());
         const int first = dm->cdsMain->CurrentPosition() - gdHead->ActiveRow();
         const int position = first + row - gdHead->FixedRows();
-        bool linked = false;
-        if (field)
-            for (const std::string& name : SplitString(LinkFields, '\x03')) linked = linked || SameText(name, field->FieldName());
-        linkHintShown_ = linked && !Trim(gdHead->CellText(position, field)).empty();
+        linkHintShown_ = field && IsLinkField(field) && !Trim(gdHead->CellText(position, field)).empty();
     }
     if (linkHintShown_) {
         std::string hint;
@@ -360,9 +369,14 @@ void TfrmSingle::gdHeadKeyUp(TObject*, uint16_t&, TShiftState) {
     gdHead->SetCursor(crDefault);
 }
 
-void TfrmSingle::gdHeadMouseDown(TObject*, TMouseButton button, TShiftState, int, int) {
+void TfrmSingle::gdHeadMouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
     if (button != TMouseButton::mbLeft || !LinkArmed) return;
     LinkArmed = false;
+    // The grid tells of the press before it moves its current column there:
+    // the link is the one of the cell clicked.
+    int col = 0, row = 0;
+    if (gdHead->MouseToCell(x, y, col, row) && col >= gdHead->IndicatorOffset())
+        if (TField* field = gdHead->Fields(col - gdHead->IndicatorOffset())) gdHead->SetSelectedField(field);
     if (const TdmBase* dm = BaseData()) FollowLink(gdHead, dm->cdsMain);
 }
 

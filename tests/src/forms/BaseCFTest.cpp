@@ -184,8 +184,12 @@ TEST_F(BaseCFTest, ControlRightsHaveTheLastWordAfterEveryRefresh) {
         EXPECT_TRUE(window->btnEdit->Enabled()) << "Y switches a control on";
         EXPECT_FALSE(window->miEdit->Enabled());
         EXPECT_FALSE(window->miQuery->Enabled()) << "a name without '=' switches it off";
-        window->btnEdit->Click();   // edit ...
-        PressKey(*window, VK_ESCAPE);   // ... and back without asking: nothing changed
+        window->btnEdit->Click();   // the switched-on button edits ...
+        EXPECT_EQ(window->EditState(), 1);
+        TDialogAnswerer answerer;
+        answerer.Click("OK");
+        PressKey(*window, VK_ESCAPE);   // ... and Esc goes back (the audit stamp asks first)
+        EXPECT_EQ(window->EditState(), 0);
         window->miNextClick(nullptr);
     }
 }

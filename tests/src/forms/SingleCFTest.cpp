@@ -9,6 +9,7 @@
 #include "platform/db/Field.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ImageList.h"
+#include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
 #include "platform/vcl/StringAlignGrid.h"
@@ -148,6 +149,9 @@ TEST_F(SingleCFTest, TheWindowCarriesItsPagesGridButtonsAndMenus) {
     EXPECT_EQ(window->btnCalc->ImageIndex(), 12);
     EXPECT_EQ(window->btnColorQuery->ImageIndex(), 13);
     EXPECT_FALSE(window->btnColorQuery->Visible()) << "colour management is off for DS";
+    EXPECT_EQ(window->ReportSection, "TOVI58");
+    EXPECT_TRUE(window->btnPrint->Enabled()) << "the program's print code enables printing from the start";
+    EXPECT_EQ(window->btnPrint->DropdownMenu(), window->popPrint);
 
     const std::vector<std::tuple<std::string, std::string, std::string>> items = {
         {"miPreview", "预览(&B)", ""},          {"miPrint", "打印(&T)", ""},
@@ -420,12 +424,18 @@ TEST_F(SingleCFTest, AFailedSaveShowsItsMessageAndStaysInEdit) {
 
 TEST_F(SingleCFTest, TitleClicksSortAscendingThenDescending) {
     auto window = Open();
+    window->pgHead->SetActivePage(window->tbsBrowse);
     auto firstKey = [&] {
         window->Main()->First();
         return window->Main()->FieldByName("MB002")->AsString();
     };
     auto title = [&](const char* fieldName) {
-        window->gdHead->OnTitleButtonClick(window->gdHead, fieldName);
+        TFDBGrid& grid = *window->gdHead;
+        int col = -1;
+        for (int i = 0; i < grid.FieldCount(); ++i)
+            if (grid.Fields(i)->FieldName() == fieldName) col = i + grid.IndicatorOffset();
+        const TRect cell = grid.CellRect(col, 0);
+        Click(grid, cell.Left + 2, cell.Top + 2);
         TwwTitleImageAttributes image;
         window->gdHead->OnCalcTitleImage(window->gdHead, window->Main()->FieldByName(fieldName), image);
         return image.ImageIndex;
@@ -441,6 +451,9 @@ TEST_F(SingleCFTest, TitleClicksSortAscendingThenDescending) {
     TAlignment alignment = TAlignment::taCenter;
     window->gdHead->OnCalcTitleAttributes(window->gdHead, "MB002", &font, &brush, alignment);
     EXPECT_EQ(brush.Color(), RGB(0, 200, 200)) << "key titles";
+    TCanvas canvas;
+    window->gdHead->PaintOn(canvas);
+    EXPECT_GT(window->gdHead->BlankRowCount(), 0) << "three records leave a striped blank area below them";
 }
 
 TEST_F(SingleCFTest, SpaceOnTheSelectionColumnMarksRowsThatBatchPrintPrintsInOrder) {
@@ -591,6 +604,34 @@ TEST_F(SingleCFTest, TheCalculatorWorksOnTheFocusedNumericField) {
     EXPECT_EQ(window->Main()->FieldByName("UDF51")->AsFloat(), 36);
 }
 
+TEST_F(SingleCFTest, F2OnAUserDefinedEditOpensItsLinkedLookup) {
+    CreateDatabase();
+    Write("INSERT INTO F2LINK VALUES ('1', 'CMSMQ', '19', 'CMSMQ', '19');"
+          "INSERT INTO PROGFORMAT VALUES ('DEMO', 'TOVI58', '<MT_User><Components>"
+          "<Component ID=\"edUDF02\"><DataSource>CMSMQ</DataSource><RefFileID>CMSMQ-19</RefFileID>"
+          "<RefCondID>MB001</RefCondID></Component></Components></MT_User>');");
+    std::vector<std::vector<std::string>> listed;
+    TDialogAnswerer answers;
+    answers.Then([&](TCustomForm& lookup) {
+        auto* pick = dynamic_cast<IPickWindow*>(&lookup);
+        ASSERT_NE(pick, nullptr);
+        listed = pick->ListedRows();
+        pick->PickRows({1});
+    });
+    answers.Click("OK");   // the edit's audit stamp counts as a change
+    auto window = Open();
+    auto* edit = Find<TQvBtnDBEdit>(*window, "edUDF02");
+    EXPECT_EQ(edit->Hint(), "[F2]自定义项2查询");
+    ClickNamed(*window, "btnEdit");
+    window->tbsUDF->SetTabVisible(true);
+    window->pgHead->SetActivePage(window->tbsUDF);
+    edit->SetFocus();
+    PressKey(*window, VK_F2);
+    ASSERT_EQ(listed.size(), 3u) << "the K5 document types (the record's MB001 is the condition)";
+    EXPECT_EQ(window->Main()->FieldByName("UDF02")->AsString(), "K502,费用冲销单");
+    PressKey(*window, VK_ESCAPE);
+}
+
 TEST_F(SingleCFTest, OptionsAfterOkReachTheWindowAndTheDataModule) {
     auto window = Open();
     SetOptionsDialog([](TfrmSingle&, TOptionsResult& result) {
@@ -616,12 +657,34 @@ TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition
           "VALUES ('TOVI58', '1', '', 'MB003', 'MB003', 'CMSI01', 'MQ001', 'MQ001', '', '', '1');");
     auto window = Open<TfrmLinkTest>();
     EXPECT_EQ(window->LinkFields, "MB003");
+    for (const char* name : {"MB003", "MB002"}) {
+        TFont font;
+        TBrush brush;
+        window->gdHead->OnCalcCellColors(window->gdHead, window->Main()->FieldByName(name), {}, false, &font, &brush);
+        EXPECT_EQ(font.Color(), std::string(name) == "MB003" ? clBlue : clBlack) << name;
+        EXPECT_EQ(font.Style().Contains(TFontStyle::fsUnderline), std::string(name) == "MB003") << name;
+    }
     window->pgHead->SetActivePage(window->tbsBrowse);
-    window->gdHead->SetSelectedField(window->Main()->FieldByName("MB003"));
-    window->LinkArmed = true;
-    MouseDown(*window->gdHead, TMouseButton::mbLeft, 1, 1, {TShiftStateItem::ssCtrl});
-    EXPECT_EQ(window->Started, (std::vector<std::string>{"CMSI01 MQ001='9101'"}));
+    TFDBGrid& grid = *window->gdHead;
+    int col = -1;
+    for (int i = 0; i < grid.FieldCount(); ++i)
+        if (grid.Fields(i)->FieldName() == "MB003") col = i + grid.IndicatorOffset();
+    const TRect cell = grid.CellRect(col, 2);   // the second record: K502, voucher type 9102
+    const int x = cell.Left + 2, y = cell.Top + 2;
+    MouseMove(grid, x, y);
+    EXPECT_EQ(grid.Hint(), "按住CTRL并单击鼠标以跟踪链接");
+    EXPECT_TRUE(grid.ShowHint());
+    EXPECT_FALSE(window->LinkArmed) << "armed only with Ctrl";
+    MouseMove(grid, x, y, {TShiftStateItem::ssCtrl});
+    EXPECT_TRUE(window->LinkArmed);
+    EXPECT_EQ(grid.Cursor(), crHandPoint);
+    Click(grid, x, y, {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(window->Started, (std::vector<std::string>{"CMSI01 MQ001='9102'"}));
     EXPECT_FALSE(window->LinkArmed);
+    const TRect title = grid.CellRect(col, 0);
+    MouseMove(grid, title.Left + 2, title.Top + 2, {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(grid.Hint(), "");
+    EXPECT_EQ(grid.Cursor(), crDefault);
 }
 
 TEST_F(SingleCFTest, DeletingARecordRemovesItsAttachmentEntries) {

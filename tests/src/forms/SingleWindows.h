@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/vcl/PageControl.h"
 #include "src/controls/ExtPage.h"
+#include "src/controls/FDBGrid.h"
 #include "src/controls/FDbChkBox.h"
 #include "src/controls/QvDBRadioGroup.h"
 #include "src/controls/QvnEdit.h"
