@@ -451,7 +451,6 @@ TEST_P(TOVI58EndToEnd, RelatedProgramLinkStartsTheProgramWithItsCondition) {
     DeliverInput([this] { window->pgHead->SetActivePage(window->tbsBrowse); });   // the browse tab
     EXPECT_EQ(ActivePage(), "信息浏览");
     const TPoint cell = Cell("K502", "MB002");
-    Click(grid, cell.X, cell.Y);   // the cell first: the grid's mouse-down event comes before it moves
     MouseMove(grid, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});
     EXPECT_EQ(grid.Hint(), "按住CTRL并单击鼠标以跟踪链接");
     MouseDown(grid, TMouseButton::mbLeft, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});

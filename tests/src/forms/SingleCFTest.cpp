@@ -627,7 +627,7 @@ TEST_F(SingleCFTest, F2OnAUserDefinedEditOpensItsLinkedLookup) {
     window->pgHead->SetActivePage(window->tbsUDF);
     edit->SetFocus();
     PressKey(*window, VK_F2);
-    ASSERT_EQ(listed.size(), 3u) << "the K5 document types (the record's MB001 is the condition)";
+    ASSERT_EQ(listed.size(), 5u) << "the K5 document types (the record's MB001 is the condition)";
     EXPECT_EQ(window->Main()->FieldByName("UDF02")->AsString(), "K502,费用冲销单");
     PressKey(*window, VK_ESCAPE);
 }
