@@ -350,6 +350,7 @@ void TfrmSingle::DefineWindow() {
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnShow = [this](TObject* sender) { FormShow(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
     OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
     OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) { FormKeyDown(sender, key, shift); };
     OnKeyPress = [this](TObject* sender, char32_t& key) { FormKeyPress(sender, key); };
@@ -478,6 +479,12 @@ void TfrmSingle::FormClose(TObject* sender, TCloseAction& action) {
     TfrmBase::FormClose(sender, action);
     action = TCloseAction::caFree;
     ReturnCode = OpenMode == 7 || OpenMode == 8 ? 1 : 2;
+}
+
+void TfrmSingle::FormCloseQuery(TObject* sender, bool& canClose) {
+    closeAsked_ = true;
+    const TScopeGuard asked([this] { closeAsked_ = false; });
+    TfrmBase::FormCloseQuery(sender, canClose);
 }
 
 void TfrmSingle::FormDestroy(TObject* sender) {
@@ -755,7 +762,8 @@ bool TfrmSingle::SaveRecord() {
     if (result) {
         if (PassedValues) {
             SetEditState(0);
-            Close();
+            // Saving on the way out (the close question's Yes): that close goes on by itself.
+            if (!closeAsked_) Close();
         } else if (KeepOnAdd && inserting) {
             AddRecord(false);
         } else {

@@ -254,6 +254,8 @@ public:
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
+    // TfrmBase's close question; a save it runs does not close the window a second time.
+    void FormCloseQuery(TObject* sender, bool& canClose);
     void FormDestroy(TObject* sender);
     void FormKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void FormKeyPress(TObject* sender, char32_t& key);
@@ -320,6 +322,7 @@ private:
     bool IsLinkField(const TField* field);
 
     bool linkHintShown_ = false;
+    bool closeAsked_ = false;   // the close question is running
     std::vector<std::string> linkNames_;   // LinkFields split, as of linkNamesOf_
     std::string linkNamesOf_;
 };

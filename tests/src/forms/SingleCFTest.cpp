@@ -234,6 +234,27 @@ TEST_F(SingleCFTest, OpenModeSevenPresetsTheRecordAndClosesAfterSavingWithReturn
     EXPECT_EQ(Sql(*keep, "SELECT MB019 FROM AJSMB WHERE MB002 = 'K509'"), "由主程序带入");
 }
 
+TEST_F(SingleCFTest, ClosingOpenModeSevenWithYesSavesAndClosesOnce) {
+    Variant preset = Variant::CreateArray({VarBounds{0, 1}, VarBounds{0, 0}});
+    preset.At(0, 0) = Variant("MB001");
+    preset.At(1, 0) = Variant("K5");
+    TDialogAnswerer answers;
+    answers.Click("Yes");   // D/000001: save on the way out
+    auto window = Open({}, 7, preset);
+    Type(*window, window->edMB002, "K508");
+    Type(*window, window->edMB003, "9101");
+    int closes = 0;
+    window->OnClose = [&, inner = window->OnClose](TObject* sender, TCloseAction& action) {
+        inner(sender, action);
+        ++closes;
+        action = TCloseAction::caHide;
+    };
+    window->Close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(window->ReturnCode, 1);
+    EXPECT_EQ(Sql(*window, "SELECT MB003 FROM AJSMB WHERE MB002 = 'K508'"), "9101");
+}
+
 TEST_F(SingleCFTest, OpenModeElevenImportsTheDocumentAndCloses) {
     const std::string document =
         R"(<dataimport headfields="MB001|MB002|MB003|MB019" bodyfields="">)"
