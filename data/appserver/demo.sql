@@ -24,9 +24,25 @@ INSERT INTO USERCOMPANY VALUES ('U3', 'DEMO');
 INSERT INTO RIGHTS VALUES ('TOVI58', 'G', 'ADMIN', 'TOVI58,Y,N,-YYYYYYYYYYY,YYYYYYY,YYYYYYY', '');
 INSERT INTO RIGHTS VALUES ('TOVI58', 'G', 'G1', 'TOVI58,N,Y,-YYYYYYYYYNN,YYYYYYY,NNNNNNN', '');
 INSERT INTO RIGHTS VALUES ('TOVI58', 'G', 'G2', 'TOVI58,N,N,-NNNNNNNNNNN,NNNNNNN,NNNNNNN', 'btnAdd=N');
+-- The programs the entry-property grid links to (document types, accounts).
+INSERT INTO RIGHTS VALUES ('CMSI11', 'G', 'ADMIN', 'CMSI11,Y,N,-YYYYYYYYYYY,YYYYYYY,YYYYYYY', '');
+INSERT INTO RIGHTS VALUES ('CMSI11', 'G', 'G1', 'CMSI11,Y,N,-NNNNNYNNNNN,YYYYYYY,YYYYYYY', '');
+INSERT INTO RIGHTS VALUES ('ACTI01', 'G', 'ADMIN', 'ACTI01,Y,N,-YYYYYYYYYYY,YYYYYYY,YYYYYYY', '');
+INSERT INTO RIGHTS VALUES ('ACTI01', 'G', 'G1', 'ACTI01,Y,N,-NNNNNYNNNNN,YYYYYYY,YYYYYYY', '');
 
 INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB008, MB011, MB012, MB013) VALUES
   ('TOVI58', '设置分录性质-费用调整单', 'TOVI58', 'AJS', 'Y', 'Entry Properties - Expense Adjustment', '設置分錄性質-費用調整單', '');
+INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB008, MB011, MB012, MB013) VALUES
+  ('CMSI11', '单据性质设置', 'CMSI11', 'CMS', 'Y', 'Document Types', '單據性質設置', '');
+INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB008, MB011, MB012, MB013) VALUES
+  ('ACTI01', '会计科目建立', 'ACTI01', 'ACT', 'Y', 'Chart of Accounts', '會計科目建立', '');
+
+-- Related-program links of the entry-property grid: a document type opens the
+-- document-type program on that type, an account the account program on it.
+INSERT INTO ADMMR VALUES ('TOVI58', 1, '', 'MB002', 'MB002', 'CMSI11', 'MQ001', 'MQ001', '', '', 1);
+INSERT INTO ADMMR VALUES ('TOVI58', 2, '', 'MB003', 'MB003', 'CMSI11', 'MQ001', 'MQ001', '', '', 2);
+INSERT INTO ADMMR VALUES ('TOVI58', 3, '', 'MB006', 'MB006', 'ACTI01', 'MA001', 'MA001', '', '', 3);
+INSERT INTO ADMMR VALUES ('TOVI58', 4, '', 'MB012', 'MB012', 'ACTI01', 'MA001', 'MA001', '', '', 4);
 
 INSERT INTO PROGDEF VALUES ('TOVI58', 'AJSMB', 'MB001,MB002',
   'SELECT AJSMB.*, Q1.MQ002 AS MB002C, Q2.MQ002 AS MB003C, A1.MA002 AS MB006C, A2.MA002 AS MB012C FROM AJSMB AJSMB LEFT JOIN CMSMQ Q1 ON Q1.MQ001 = AJSMB.MB002 LEFT JOIN CMSMQ Q2 ON Q2.MQ001 = AJSMB.MB003 LEFT JOIN ACTMA A1 ON A1.MA001 = AJSMB.MB006 LEFT JOIN ACTMA A2 ON A2.MA001 = AJSMB.MB012',
@@ -54,6 +70,9 @@ INSERT INTO CMSMF VALUES ('JPY', '日元', 2, 0, 2, 0, 1);
 INSERT INTO CMSMQ VALUES ('K501', '费用调整单', 'K5', '', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
 INSERT INTO CMSMQ VALUES ('K502', '费用冲销单', 'K5', '', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
 INSERT INTO CMSMQ VALUES ('K503', '费用分摊单', 'K5', '', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
+-- Expense-adjustment types that have no entry properties yet.
+INSERT INTO CMSMQ VALUES ('K504', '费用预提单', 'K5', '', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
+INSERT INTO CMSMQ VALUES ('K505', '费用报销单', 'K5', '', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
 INSERT INTO CMSMQ VALUES ('9101', '转账凭证', '91', '1', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
 INSERT INTO CMSMQ VALUES ('9102', '记账凭证', '91', '1', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
 INSERT INTO CMSMQ VALUES ('9109', '停用凭证', '91', '0', 'DEMO', 'DS', 'ADMIN', '20240102', '', '', 1);
@@ -83,9 +102,16 @@ INSERT INTO WARRANT VALUES ('TOVI58', '分录性质清单', '');
 INSERT INTO WARRANT VALUES ('TOVI58;TOVI59', '分录性质明细', '');
 
 INSERT INTO ADMMD VALUES ('AJSMB', 'UDF01', '备用说明', 'Spare note');
+INSERT INTO ADMMD VALUES ('AJSMB', 'UDF51', '分摊比例', 'Allocation ratio');
+
+-- F2 of a user-defined field whose settings name the account program's
+-- account code: the account lookup.
+INSERT INTO F2LINK VALUES ('1', 'ACTI01', 'MA001', 'ACTMA', '68');
 
 INSERT INTO PHRASES VALUES ('DS', 1, '逐张生成凭证');
 INSERT INTO PHRASES VALUES ('DS', 2, '月底汇总生成');
+INSERT INTO PHRASES VALUES ('U1', 1, '逐张生成凭证');
+INSERT INTO PHRASES VALUES ('U1', 2, '费用调整月结');
 
 INSERT INTO NUMFD VALUES ('AJSMB', 'UDF51', 16, 4);
 
@@ -102,6 +128,10 @@ INSERT INTO LOOKUPDEF VALUES ('CMSMQ', '23', 'SELECT MQ001, MQ002 FROM CMSMQ WHE
 INSERT INTO LOOKUPDEF VALUES ('ACTMA', '06', 'SELECT MA002, MA003, MA004 FROM ACTMA WHERE MA001 = ?', '0',
   'MA002,MA003,MA004', '', '');
 INSERT INTO LOOKUPDEF VALUES ('ACTMA', '68', 'SELECT MA001, MA002 FROM ACTMA WHERE MA004 = ''Y'' ORDER BY MA001', '',
+  'MA001,MA002', '科目编号,科目名称', '会计科目查询');
+-- Account entry with SYS056 "2": the posting accounts, answered at once when
+-- the typed code is one of them.
+INSERT INTO LOOKUPDEF VALUES ('ACTMA', '69', 'SELECT MA001, MA002 FROM ACTMA WHERE MA004 = ''Y'' ORDER BY MA001', '',
   'MA001,MA002', '科目编号,科目名称', '会计科目查询');
 INSERT INTO LOOKUPDEF VALUES ('ACTMA', '09', 'SELECT MA001, MA002, MA003, MA004 FROM ACTMA ORDER BY MA001', '',
   'MA001,MA002,MA003,MA004', '科目编号,科目名称,英文名称,明细科目', '会计科目');

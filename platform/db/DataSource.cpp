@@ -271,7 +271,14 @@ void TFieldDataLink::FocusControl(TField* field) {
     if (field && field == field_ && OnFocusRequest) OnFocusRequest(control_, field);
 }
 
-void TFieldDataLink::LayoutChanged() { UpdateField(); }
+void TFieldDataLink::LayoutChanged() {
+    // Another field's layout (a label, a read-only flag lifted for a moment)
+    // must not throw away what the user chose in this control but has not
+    // written yet: only a field that is gone or replaced resets the control.
+    const TDataSet* ds = DataSet();
+    if (modified_ && field_ && Active() && ds && ds->FindField(fieldName_) == field_) return;
+    UpdateField();
+}
 
 void TFieldDataLink::RecordChanged(TField* field) {
     if (field && field != field_) return;

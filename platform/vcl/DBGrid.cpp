@@ -300,7 +300,7 @@ bool TwwDBGrid::IsSelected() const {
 }
 
 void TwwDBGrid::SelectRecord() {
-    if (!options_.Contains(TwwDBGridOption::dgMultiSelect) || IsSelected()) return;
+    if (IsSelected()) return;
     TDataSet* ds = DataSet();
     if (!ds || !link_->Active() || ds->RecordCount() == 0) return;
     selected_.push_back(ds->GetBookmark());
@@ -316,7 +316,7 @@ void TwwDBGrid::UnselectRecord() {
 
 void TwwDBGrid::SelectAll() {
     TDataSet* ds = DataSet();
-    if (!ds || !link_->Active() || !options_.Contains(TwwDBGridOption::dgMultiSelect)) return;
+    if (!ds || !link_->Active()) return;
     const TBookmark here = ds->GetBookmark();
     selected_.clear();
     ds->DisableControls();

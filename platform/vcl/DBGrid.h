@@ -101,6 +101,9 @@ public:
     TWinControl* CustomEditorOf(const TField* field) const;
 
     // --- multi-select ---
+    // dgMultiSelect decides whether the user marks records with the mouse; the
+    // program marks and unmarks them through these calls either way (a window
+    // may keep its own selection column instead of the mouse selection).
     const std::vector<TBookmark>& SelectedList() const noexcept { return selected_; }
     bool IsSelected() const;   // the current record
     void SelectRecord();

@@ -29,12 +29,14 @@ std::string TAccountTree::ShowTree(const Variant& table, const Variant& database
     if (Trim(lookupTable).empty()) lookupTable = table.AsString().empty() ? "ACTMA" : table.AsString();
     if (Trim(kind).empty()) kind = "09";
     const auto definition = FindLookupKind(link_, database.AsString(), lookupTable, kind);
-    if (!definition) return {};
+    // Nothing chosen answers the code the caller had, so that it keeps it.
+    if (!definition) return current.AsString();
     const Variant rows = RunLookup(link_, database.AsString(), *definition, Item(lookup, 2));
-    if (!rows.IsArray() || rows.Count() == 0) return {};
+    if (!rows.IsArray() || rows.Count() == 0) return current.AsString();
     std::vector<TAccount> accounts;
     for (const Variant& row : rows.Elements())
         accounts.push_back({Trim(row[0].AsString()), row.Count() > 1 ? row[1].AsString() : std::string()});
 
-    return OpenWindow<TfrmAccountTree>(std::move(accounts), current.AsString())->Execute();
+    const std::string chosen = OpenWindow<TfrmAccountTree>(std::move(accounts), current.AsString())->Execute();
+    return chosen.empty() ? current.AsString() : chosen;
 }

@@ -487,10 +487,38 @@ void TfrmBase::MergeRequired(const std::string& spec) {
 
 void TfrmBase::AddRequired(const std::string& spec) { MergeRequired(requiredFields_ + ";" + spec); }
 
-bool TfrmBase::CheckRequired(TDataSet* dataSet) {
+void TfrmBase::RemoveRequired(const std::string& spec) {
+    std::vector<std::string> entries = SplitString(requiredFields_, ';');
+    for (const std::string& item : SplitString(spec, ';')) {
+        const size_t colon = item.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string dataSet = Trim(item.substr(0, colon));
+        const std::vector<std::string> cut = SplitString(item.substr(colon + 1), ',');
+        for (std::string& entry : entries) {
+            const size_t at = entry.find(':');
+            if (at == std::string::npos || !SameText(Trim(entry.substr(0, at)), dataSet)) continue;
+            // Whole names: "MB006" never cuts into "MB006C", and no comma dangles.
+            std::string kept;
+            for (const std::string& field : SplitString(entry.substr(at + 1), ',')) {
+                const std::string name = Trim(field);
+                const bool listed =
+                    std::any_of(cut.begin(), cut.end(), [&](const std::string& c) { return SameText(Trim(c), name); });
+                if (!listed && !name.empty()) kept += (kept.empty() ? "" : ",") + name;
+            }
+            entry = Trim(entry.substr(0, at)) + ":" + kept;
+        }
+    }
+    std::string text;
+    for (const std::string& entry : entries) text += (text.empty() ? "" : ";") + entry;
+    requiredFields_ = text;
+}
+
+bool TfrmBase::CheckRequired(TDataSet* dataSet) { return CheckRequiredFields(dataSet, requiredFields_); }
+
+bool TfrmBase::CheckRequiredFields(TDataSet* dataSet, const std::string& fieldList) {
     if ((editState_ != 1 && editState_ != 2) || !dataSet) return true;
     TField* field = nullptr;
-    if (!FindEmptyRequired(dataSet, requiredFields_, field)) return true;
+    if (!FindEmptyRequired(dataSet, fieldList, field)) return true;
     Brokers()->ShowMessageByCode("E", "000003", {Variant(field->DisplayLabel())});
 
     TdmBase* dm = BaseData();

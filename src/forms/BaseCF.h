@@ -188,6 +188,9 @@ public:
     virtual bool KeepEditing();    // false; CancelRecord consults it
     // The required-field check of the dataset (see the .cpp); false stops the post.
     bool CheckRequired(TDataSet* dataSet) override;
+    // The same check of the fields a field-list text names for the dataset
+    // (CheckRequired checks RequiredFields).
+    bool CheckRequiredFields(TDataSet* dataSet, const std::string& fieldList);
     // Panel 0 shows the state of kind 1 browse, 2 edit, 3 insert; then the commands.
     virtual void ShowState(int kind);
     // Edit, delete and print rights of the current record (right 31), the
@@ -233,6 +236,10 @@ public:
     // appearance, items without dataset or fields skipped.
     void MergeRequired(const std::string& spec);
     void AddRequired(const std::string& spec);
+    // Cuts the fields of each item "dataset:field,..." out of the entry of the
+    // same dataset (names without regard to case, whole names only; the
+    // entry's other fields keep their order).
+    void RemoveRequired(const std::string& spec);
     // For each item "dataset:field,...": mode "ReadOnly" makes the field and
     // every window control bound to it read-only (no tab stop, the window's
     // colour); "Disabled" hides the field and unbinds and disables the controls.

@@ -115,11 +115,10 @@ TEST_F(Kestrin, StartsThatFailEndWithStatusTwo) {
     EXPECT_RUN(r, 2);
     EXPECT_TRUE(Contains(r.Err, "cannot load the module " + dir.File("none.so"))) << r.Err;
 
-    // The entry-property module beside the shell has no window class yet.
+    // The entry-property module beside the shell opens its window.
     WriteBytes(dir.File("test.ks"), "expect rows 3\n");
     r = Run({"--headless", "--data", dir.File("data"), "--script", dir.File("test.ks")});
-    EXPECT_RUN(r, 2);
-    EXPECT_TRUE(Contains(r.Err, "Not Assign \"frmRadicalClass\" varible")) << r.Err;
+    EXPECT_RUN(r, 0);
 
     r = Script("expect rows 3\n", {"--database", "no/such"});
     EXPECT_RUN(r, 2);
@@ -220,7 +219,7 @@ TEST_F(Kestrin, LookupAndPickWindows) {
     const TResult r = Script(R"ks(key F5
 pick 2
 key F2
-expect picked "K501|K502|K503"
+expect picked "K501|K502|K503|K504|K505"
 expect field MB002 = "K502"
 pick cancel
 key F2
@@ -399,7 +398,7 @@ TEST_F(Kestrin, FailuresNameTheLineTheCheckAndTheActualValue) {
         {"click gdHead row 1 field COMPANY\n", 1, "the grid gdHead shows no column COMPANY"},
         {"key F5\nkey F12\n", 2, "key F12: a message dialog without a queued answer: \"单别 不可空白!\""},
         {"answer Retry\nkey F5\nkey F12\n", 3, "the answer Retry finds no such button on the dialog \"单别 不可空白!\""},
-        {"pick 7\nkey F5\nkey F2\n", 1, "pick 7: Row 7 is not listed (3 rows)"},
+        {"pick 7\nkey F5\nkey F2\n", 1, "pick 7: Row 7 is not listed (5 rows)"},
         {"pick 1 column 2\nkey F5\nkey F2\n", 1, "The pick list answers rows, not cells"},
         {"run \"exit 3\"\n", 1, "run \"exit 3\": the command ended with status 3"},
         {"expect sql \"DELETE FROM AJSMB\" = \"\"\n", 1, "expect sql \"DELETE FROM AJSMB\" = \"\": Only reading is allowed"},

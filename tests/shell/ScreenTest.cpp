@@ -383,7 +383,7 @@ expect sql "SELECT COUNT(*) FROM AJSMB WHERE MB002 = 'K509'" = "1"
 key F5
 pick 2
 key F2
-expect picked "K501|K502|K503"
+expect picked "K501|K502|K503|K504|K505"
 expect field MB002 = "K502"
 wait 100
 answer No

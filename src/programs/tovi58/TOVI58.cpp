@@ -8,6 +8,7 @@
 #include "src/host/DLLFunc.h"
 #include "src/language/FixWideCharCodepage.h"
 #include "src/lib/LibSys.h"
+#include "src/programs/tovi58/TOVI58CF.h"
 #include "src/query/FArray.h"
 
 namespace {
@@ -20,12 +21,15 @@ __attribute__((constructor)) void ModuleStartUp() {
     InstallValuePickDialog();
     // Big5 pairs outside the standard table must survive conversions on a 950 system.
     SwitchWideCharFixOn(SystemCodePage());
+    // The window the controller opens.
+    frmRadicalClass = &TfrmTOVI58::StaticClass();
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&ModuleStartUp), &info) && info.dli_fname) SetModuleFileName(info.dli_fname);
 }
 
 __attribute__((destructor)) void ModuleShutDown() {
     UninstallValuePickDialog();
+    if (frmRadicalClass == &TfrmTOVI58::StaticClass()) frmRadicalClass = nullptr;
     SwitchWideCharFixOff();
     UnregisterControlClasses();
     UnregisterFieldClasses();

@@ -69,6 +69,26 @@ TEST_F(DataSourceTest, AFieldLinkFollowsAndEditsTheRecord) {
     EXPECT_EQ(edit.log.back(), "inactive");
 }
 
+TEST_F(DataSourceTest, AnotherFieldsLayoutKeepsAPendingChange) {
+    FakeEdit edit(source, "MB002");
+    ds->Open();
+    ASSERT_TRUE(edit.Type("typed"));
+    // A handler lifts another field's read-only flag for a moment, as
+    // assignments to name fields do.
+    TField* other = ds->FieldByName("MB001");
+    other->SetReadOnly(true);
+    other->SetReadOnly(false);
+    EXPECT_TRUE(edit.link.IsModified());
+    EXPECT_EQ(edit.text, "typed");
+    ds->Post();
+    EXPECT_EQ(ds->FieldByName("MB002")->AsString(), "typed");
+
+    // Without a pending change the control simply shows the field again.
+    edit.text = "stale";
+    other->SetDisplayLabel("单据性质");
+    EXPECT_EQ(edit.text, "typed");
+}
+
 TEST_F(DataSourceTest, AMissingRequiredValueAsksItsControlForFocus) {
     FakeEdit name(source, "MB002");
     FakeEdit qty(source, "MB003");

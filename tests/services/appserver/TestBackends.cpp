@@ -54,6 +54,15 @@ std::unique_ptr<TStorage> TTestDatabase::Connect() const {
     return std::make_unique<TPgStorage>(conninfo_, name_);
 }
 
+TServerSettings TTestDatabase::OpenCompany() const {
+    TServerSettings settings;
+    settings.Kind = backend_ == TestBackend::SQLite ? TStorageKind::SQLite : TStorageKind::PostgreSQL;
+    settings.DataFolder = folder_;
+    settings.ConnInfo = conninfo_;
+    OpenCompanyDatabase(settings, name_);
+    return settings;
+}
+
 void TTestDatabase::AllowClientReads(TStorage& storage) {
     if (auto* pg = dynamic_cast<TPgStorage*>(&storage)) pg->GrantClientReads();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "services/appserver/ServerSettings.h"
 #include "services/appserver/Storage.h"
 
 enum class TestBackend { SQLite, PostgreSQL };
@@ -27,6 +28,9 @@ public:
     // Lets client text read the tables a test created itself (a company database
     // grants this when it is created; SQLite needs nothing).
     static void AllowClientReads(TStorage& storage);
+    // The settings of a server over this database, after the company database
+    // was created with the demonstration data.
+    TServerSettings OpenCompany() const;
     // The company database name it stands for.
     const std::string& Name() const { return name_; }
     // Folder of the SQLite files (empty for PostgreSQL).

@@ -63,7 +63,8 @@ TEST_F(AccountTreeTest, SearchByCodeOrNameAndTakeTheChosenCode) {
          },
          "6601"},
         {"a name typed", "", [](TCustomForm& f) { TypeText(f, "银行"); ClickNamed(f, "btnOK"); }, "1002"},
-        {"cancelled", "1001", [](TCustomForm& f) { ClickNamed(f, "btnCancel"); }, ""},
+        {"cancelled: the current code comes back", "1001", [](TCustomForm& f) { ClickNamed(f, "btnCancel"); }, "1001"},
+        {"cancelled without a current code", "", [](TCustomForm& f) { ClickNamed(f, "btnCancel"); }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

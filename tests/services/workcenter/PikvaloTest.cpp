@@ -45,7 +45,7 @@ TEST_F(PikvaloTest, AUserMarksTwoRowsAndGetsBothBack) {
         PressKey(f, VK_RETURN);
     });
     const Variant rows = F2("CMSMQ", "19", Variant::ArrayOf({"K5", ""}));
-    EXPECT_EQ(3, listed);
+    EXPECT_EQ(5, listed);
     ASSERT_TRUE(rows.IsArray());
     ASSERT_EQ(2, rows.Count());
     EXPECT_EQ(Variant::ArrayOf({"K501", "费用调整单"}), rows[0]);
@@ -237,7 +237,8 @@ TEST_F(PikvaloTest, PickAnswersChooseAsTheUserDoes) {
     };
     answer([](IPickWindow& w) { w.PickRows({0, 2}); });
     Variant rows = F2("CMSMQ", "19", Variant::ArrayOf({"K5", ""}));
-    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"K501", "费用调整单"}, {"K502", "费用冲销单"}, {"K503", "费用分摊单"}}));
+    EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"K501", "费用调整单"}, {"K502", "费用冲销单"}, {"K503", "费用分摊单"},
+                                                                 {"K504", "费用预提单"}, {"K505", "费用报销单"}}));
     ASSERT_EQ(2, rows.Count());
     EXPECT_EQ("K503", rows[1][0].AsString());
 

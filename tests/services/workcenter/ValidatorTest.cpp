@@ -70,8 +70,9 @@ TEST_F(ValidatorTest, ProgramRecordHasTheElementsTheBrokerReads) {
 TEST_F(ValidatorTest, QueryDataReturnsEveryRow) {
     Variant result;
     ASSERT_TRUE(Call("QueryData", "ADMMD", "03", Variant::ArrayOf({"AJSMB"}), result));
-    ASSERT_EQ(1, result.Count());
+    ASSERT_EQ(2, result.Count());
     EXPECT_EQ(Variant::ArrayOf({"UDF01", "备用说明", "Spare note"}), result[0]);
+    EXPECT_EQ(Variant::ArrayOf({"UDF51", "分摊比例", "Allocation ratio"}), result[1]);
 
     ASSERT_TRUE(Call("QueryData", "NUMFD", "01", Variant::ArrayOf({"AJSMB"}), result));
     EXPECT_EQ(Variant::ArrayOf({"UDF51", 16, 4}), result[0]);

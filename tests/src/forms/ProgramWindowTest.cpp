@@ -161,7 +161,7 @@ TEST_F(ProgramWindowTest, TwoChosenRowsBecomeTwoPostedRecordsAndANewOne) {
         PressKey(pick, VK_RETURN);
     });
     PressKey(*window, VK_F2);
-    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(listed, 5);
     EXPECT_EQ(main->RecordCount(), before + 2) << "two posted records";
     EXPECT_EQ(main->State(), TDataSetState::dsInsert) << "a fresh record waits at the end";
     EXPECT_EQ(main->FieldByName("MB002")->AsString(), "");

@@ -1,0 +1,463 @@
+// The entry-property program as a user meets it: the built module loaded with
+// dlopen, its controller driven as the shell drives it (work center, OpenForm
+// with the demonstration session, shown modeless), and the window worked by
+// keys, clicks and answers to its dialogs. The application server runs
+// in-process over SQLite, and as the daemon over TCP (on PostgreSQL when the
+// test script started one), with the demonstration data.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/Automation.h"
+#include "platform/db/ClientDataSet.h"
+#include "platform/vcl/DBGrid.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/ToolBar.h"
+#include "src/controls/ExtPage.h"
+#include "src/controls/FDBGrid.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/PageControl.h"
+#include "platform/vcl/PickWindow.h"
+#include "services/appserver/AppServer.h"
+#include "services/appserver/AppServerDaemon.h"
+#include "services/workcenter/ServerLink.h"
+#include "services/workcenter/WorkCenterServices.h"
+#include "src/controls/DBLabel.h"
+#include "src/controls/FDbChkBox.h"
+#include "src/controls/QvDBRadioGroup.h"
+#include "src/controls/QvnEdit.h"
+#include "src/host/DLLMTCtrller.h"
+#include "src/programs/tovi58/TOVI58CD.h"
+#include "src/programs/tovi58/TOVI58CF.h"
+#include "src/server/Brokers.h"
+#include "src/server/UserDefINI.h"
+#include "tests/services/appserver/TestBackends.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/vcl/DialogAnswerer.h"
+#include "tests/support/vcl/UserInput.h"
+
+namespace {
+
+using GetControllerFn = TDLLBaseController* (*)();
+
+class TOVI58EndToEnd : public ::testing::TestWithParam<TestBackend> {
+protected:
+    void SetUp() override {
+        SKIP_WITHOUT_BACKEND(db);
+        WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
+        // The programs the grid links to are installed beside this one.
+        for (const char* linked : {"CMSI11.so", "ACTI01.so"}) WriteBytes(dir.File(std::string("lib/") + linked), "");
+
+        const TServerSettings settings = db.OpenCompany();
+        std::string server = "ComputerName=127.0.0.1\nServerPort=211\n";
+        if (GetParam() == TestBackend::SQLite) {
+            RegisterAppServerClasses([settings] { return settings; });
+        } else {
+            // Another machine's server: the daemon, reached over TCP with the user's login.
+            TDaemonOptions options;
+            options.Port = 0;
+            options.Settings = settings;
+            daemon = std::make_unique<TAppServerDaemon>(options);
+            daemon->Start();
+            RegisterAppServerClasses();
+            server = "ComputerName=localhost\nServerPort=" + std::to_string(daemon->Port()) + "\n";
+        }
+        WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=936\n[Server Information]\n" + server +
+                                                        "[WorkDLLPath]\nPath1=" + dir.File("lib") + "/\n");
+        TWorkCenterOptions options;
+        options.LaunchProgram = [this](const TProgramStart& start, Variant&) {
+            Started.push_back(start.ProgramID + " " + start.Parameter.AsString());
+            return 0;
+        };
+        RegisterWorkCenterServices(options);
+        observer = TBrokers::SetMessageObserver(
+            [this](const std::string& kind, const std::string& code) { Messages.push_back(kind + "/" + code); });
+
+        module = dlopen(TOVI58_MODULE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(module, nullptr) << dlerror();
+        auto getController = reinterpret_cast<GetControllerFn>(dlsym(module, "GetController"));
+        ASSERT_NE(getController, nullptr) << dlerror();
+        controller.reset(getController());
+
+        // As the shell does: the work center logs the user in, then the window opens.
+        Variant workCenter = CreateOleObject("KestrinWorkCenter.Manager");
+        workCenter.Set("UserID", "DS");
+        workCenter.Set("CompanyID", "DEMO");
+        workCenter.Set("DatabaseName", db.Name());
+        workCenter.Set("Password", "demo");
+        workCenter.Call("Connect");
+        controller->WorkCenter = workCenter;
+        ASSERT_EQ(controller->OpenForm(Variant::ArrayOf({"DS", "DEMO", db.Name(), Variant(0), "e2e"})), 0);
+        controller->SetOpenMode(0, 511, Variant());
+        controller->SetVisible(1);
+        window = dynamic_cast<TfrmTOVI58*>(static_cast<TDLLMTCtrller&>(*controller).Form());
+        ASSERT_NE(window, nullptr);
+        main = window->Data()->cdsMain;
+    }
+
+    void TearDown() override {
+        if (controller && !controller->IsFormFree()) controller->FreeForm(1);
+        controller.reset();
+        if (module) dlclose(module);
+        TBrokers::SetMessageObserver(observer);
+        if (daemon) daemon->Stop();
+        UnregisterOleClass("TessmarS.Class1");
+        UnregisterOleClass("PikvaloS.Class1");
+    }
+
+    // ---- acting as the user ----
+    void Key(uint16_t key, TShiftState shift = {}) { PressKey(*window, key, shift); }
+    void Focus(TControl& control) { Click(control); }
+    // Types into an edit and leaves it with Tab, as a user finishing the field.
+    void TypeInto(TWinControl& edit, const std::string& text) {
+        Focus(edit);
+        TypeText(*window, text);
+        Key(VK_TAB);
+    }
+    // Opens a combo box and clicks the item captioned `caption`.
+    void Choose(TCustomComboBox& combo, const std::string& caption) {
+        int index = -1;
+        for (int i = 0; i < combo.Items()->Count(); ++i)
+            if (combo.ItemText(i) == caption) index = i;
+        ASSERT_GE(index, 0) << caption;
+        Focus(combo);
+        DeliverInput([&combo, index] {
+            combo.SetDroppedDown(true);
+            combo.ChooseItem(index);
+            combo.SetDroppedDown(false);
+        });
+    }
+    // The next question is answered as agreeing (OK, or Yes where it asks so).
+    void Confirm() {
+        answerer.Then([](TCustomForm& f) { ClickNamed(f, f.FindComponent("Yes") ? "Yes" : "OK"); });
+    }
+    // The next pick window chooses the listed row whose first column is `first`.
+    void PickRow(const std::string& first) {
+        answerer.Then([this, first](TCustomForm& f) {
+            auto* window = dynamic_cast<IPickWindow*>(&f);
+            if (!window) {
+                ADD_FAILURE() << "not a pick window: " << f.Name() << " " << f.Caption();
+                f.SetModalResult(mrCancel);
+                return;
+            }
+            IPickWindow& pick = *window;
+            Listed = pick.ListedRows();
+            for (size_t r = 0; r < Listed.size(); ++r)
+                if (!Listed[r].empty() && Listed[r][0] == first) return pick.PickRows({static_cast<int>(r)});
+            ADD_FAILURE() << first << " is not listed";
+            pick.CancelPick();
+        });
+    }
+    // A point inside the grid cell of the record with that MB002 and of the field
+    // (the record becomes the current one).
+    TPoint Cell(const char* mb002, const char* field) {
+        TwwDBGrid& grid = *window->gdHead;
+        EXPECT_TRUE(main->Locate("MB002", mb002, {}));
+        int column = -1;
+        for (int i = 0; i < grid.FieldCount(); ++i)
+            if (grid.Fields(i)->FieldName() == field) column = i;
+        EXPECT_GE(column, 0) << field;
+        const TRect rect = grid.CellRect(column + grid.IndicatorOffset(), grid.FixedRows() + grid.ActiveRow());
+        return {rect.Left + 2, rect.Top + 2};
+    }
+    TField* Field(const char* name) { return main->FieldByName(name); }
+    std::string Stored(const std::string& column, const std::string& mb002) {
+        const Variant rows = WorkCenterLink().Query(db.Name(), "SELECT " + column + " FROM AJSMB WHERE MB002 = ?",
+                                                    column, Variant::ArrayOf({mb002}));
+        return rows.IsArray() && rows.Count() > 0 ? rows[0][0].AsString() : "<none>";
+    }
+    std::string ActivePage() const { return window->pgHead->ActivePage()->Caption(); }
+
+    TTestDatabase db{GetParam()};
+    TempDir dir;
+    ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
+    ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
+    ScopedEnv language{"LC_ALL", "zh_CN.UTF-8"};   // a Chinese system
+    std::unique_ptr<TAppServerDaemon> daemon;
+    void* module = nullptr;
+    std::unique_ptr<TDLLBaseController> controller;
+    TfrmTOVI58* window = nullptr;
+    TClientDataSet* main = nullptr;
+    TDialogAnswerer answerer;
+    TBrokers::TMessageObserver observer;
+    std::vector<std::string> Messages;
+    std::vector<std::string> Started;
+    std::vector<std::vector<std::string>> Listed;
+};
+
+TEST_P(TOVI58EndToEnd, AddsARecordByKeysAndLookups) {
+    EXPECT_EQ(window->Caption(), "设置分录性质-费用调整单[维尔摩拉演示公司]");
+    EXPECT_EQ(main->RecordCount(), 3);
+
+    Key(VK_F5);
+    EXPECT_EQ(main->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(window->ActiveControl(), window->edMB002);
+    EXPECT_FALSE(window->edMB006->Enabled()) << "the expense account comes from the expense item";
+
+    PickRow("K504");
+    Key(VK_F2);
+    EXPECT_EQ(Listed.size(), 5u) << "every expense-adjustment type";
+    EXPECT_EQ(Field("MB002")->AsString(), "K504");
+    EXPECT_EQ(Field("MB002C")->AsString(), "费用预提单");
+
+    TypeInto(*window->edMB003, "9102");
+    EXPECT_EQ(Field("MB003C")->AsString(), "记账凭证");
+
+    // Summary sources: typed (a repeated or unused digit is refused), then picked.
+    Focus(*window->edMB018);
+    TypeText(*window, "1341");
+    EXPECT_EQ(window->edMB018->Text(), "13");
+    SetValuePickDialog([](TCustomForm*, const Variant& first, const Variant& second, std::string& text) {
+        EXPECT_EQ(first[0].AsString(), "单别单号");
+        EXPECT_EQ(second[4].AsString(), "6");
+        text = second[1].AsString();   // ends on the code cell of "异动日期"
+        return true;
+    });
+    Key(VK_F2);
+    Key(VK_TAB);
+    EXPECT_EQ(Field("MB018")->AsString(), "132");
+    TypeInto(*window->edMB022, "21");
+
+    // The expense account from this setting, picked in the account tree.
+    Key(VK_TAB, TShiftState{TShiftStateItem::ssCtrl});
+    EXPECT_EQ(ActivePage(), "科目信息");
+    Choose(*window->cboMB034, "2.分录设置");
+    EXPECT_TRUE(window->edMB006->Enabled());
+    EXPECT_EQ(window->edMB006->Color(), RGB(255, 255, 175));
+    Focus(*window->edMB006);
+    PickRow("660101");
+    Key(VK_F2);
+    EXPECT_EQ(Field("MB006")->AsString(), "660101");
+    EXPECT_EQ(Field("MB006C")->AsString(), "差旅费");
+
+    Key(VK_F12);
+    EXPECT_EQ(window->EditState(), 2) << "saved; the next new record waits (keep adding)";
+    EXPECT_EQ(Field("MB002")->AsString(), "");
+    EXPECT_EQ(window->ActiveControl(), window->edMB002);
+    EXPECT_EQ(Stored("FLAG", "K504"), "1");
+    EXPECT_EQ(Stored("CREATOR", "K504"), "DS");
+    EXPECT_EQ(Stored("USR_GROUP", "K504"), "ADMIN");
+    EXPECT_EQ(Stored("COMPANY", "K504"), "DEMO");
+    EXPECT_EQ(Stored("CREATE_DATE", "K504").size(), 8u);
+    EXPECT_EQ(Stored("MB018", "K504"), "132");
+    EXPECT_EQ(Stored("MB022", "K504"), "21");
+    EXPECT_EQ(Stored("MB006", "K504"), "660101");
+    EXPECT_EQ(Stored("MB001", "K504"), "K5");
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    EXPECT_EQ(answerer.Pending(), 0u);
+}
+
+TEST_P(TOVI58EndToEnd, AccountSourcesSwitchTheAccountEdits) {
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003") << "K501 takes its counter account from the document body";
+    Key(VK_F5);
+    Key(VK_TAB, TShiftState{TShiftStateItem::ssCtrl});
+    EXPECT_FALSE(window->edMB006->Enabled());
+    EXPECT_TRUE(window->edMB006->ReadOnly());
+    EXPECT_EQ(window->edMB006->Color(), clBtnFace);
+
+    Choose(*window->cboMB034, "2.分录设置");
+    EXPECT_TRUE(window->edMB006->Enabled());
+    EXPECT_FALSE(window->edMB006->ReadOnly());
+    EXPECT_EQ(window->edMB006->Color(), RGB(255, 255, 175));
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB006");
+    Focus(*window->edMB006);
+    PickRow("660201");
+    Key(VK_F2);
+    EXPECT_EQ(Field("MB006")->AsString(), "660201");
+    // A cancelled account tree keeps the account the user had.
+    answerer.Then([](TCustomForm& f) { dynamic_cast<IPickWindow&>(f).CancelPick(); });
+    Key(VK_F2);
+    EXPECT_EQ(Field("MB006")->AsString(), "660201");
+    EXPECT_EQ(Field("MB006C")->AsString(), "办公费");
+
+    Choose(*window->cboMB034, "1.费用项目科目");
+    Key(VK_TAB);
+    EXPECT_EQ(Field("MB034")->AsString(), "1") << "the choice survives clearing the account";
+    EXPECT_EQ(Field("MB006")->AsString(), "");
+    EXPECT_EQ(Field("MB006C")->AsString(), "");
+    EXPECT_FALSE(window->edMB006->Enabled());
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003");
+
+    Choose(*window->cboMB035, "2.分录设置");
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB012");
+    Confirm();
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(window->edMB012->Enabled()) << "after the cancel the rules follow K501 again";
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003");
+}
+
+TEST_P(TOVI58EndToEnd, SummarySourcesTakeEachCodeOnce) {
+    ASSERT_TRUE(main->Locate("MB002", "K503", {}));
+    Key(VK_F7);
+    Focus(*window->edMB018);
+    Key(VK_END);
+    TypeText(*window, "41a6");
+    EXPECT_EQ(window->edMB018->Text(), "16") << "4, a letter and a repeated 1 are refused";
+
+    // The pick list answers whatever cell the user ends on: only a new code is appended.
+    std::string answer;
+    SetValuePickDialog([&answer](TCustomForm*, const Variant&, const Variant&, std::string& text) {
+        text = answer;
+        return true;
+    });
+    struct Case {
+        const char* name;
+        const char* picked;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"a caption of the first column", "备注", "16"},
+        {"a code already there", "6", "16"},
+        {"a new code", "5", "165"},
+        {"another new code", "2", "1652"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answer = c.picked;
+        Key(VK_F2);
+        EXPECT_EQ(window->edMB018->Text(), c.after);
+    }
+    SetValuePickDialog({});
+    Key(VK_TAB);
+    EXPECT_EQ(Field("MB018")->AsString(), "1652");
+}
+
+TEST_P(TOVI58EndToEnd, RefusesADuplicateAndAMissingCounterAccount) {
+    Key(VK_F5);
+    TypeInto(*window->edMB002, "K501");
+    TypeInto(*window->edMB003, "9101");
+    answerer.Click("OK");
+    Key(VK_F12);
+    EXPECT_EQ(Messages, std::vector<std::string>{"E/000002"});
+    ASSERT_EQ(answerer.Shown().size(), 1u);
+    EXPECT_NE(answerer.Shown()[0].Text.find("单据性质-单别"), std::string::npos) << answerer.Shown()[0].Text;
+    EXPECT_EQ(main->State(), TDataSetState::dsInsert) << "not posted";
+
+    Messages.clear();
+    Focus(*window->edMB002);
+    TypeInto(*window->edMB002, "K505");
+    Key(VK_TAB, TShiftState{TShiftStateItem::ssCtrl});
+    Choose(*window->cboMB035, "2.分录设置");
+    Key(VK_TAB, TShiftState{TShiftStateItem::ssCtrl, TShiftStateItem::ssShift});
+    EXPECT_EQ(ActivePage(), "详细字段");
+    answerer.Click("OK");
+    Key(VK_F12);
+    EXPECT_EQ(Messages, std::vector<std::string>{"E/000003"});
+    EXPECT_NE(answerer.Shown().back().Text.find("对方会计科目"), std::string::npos) << answerer.Shown().back().Text;
+    EXPECT_EQ(ActivePage(), "科目信息");
+    EXPECT_EQ(Stored("MB002", "K505"), "<none>");
+}
+
+TEST_P(TOVI58EndToEnd, TheWindowAsDefined) {
+    std::vector<std::string> pages;
+    for (int i = 0; i < window->pgHead->PageCount(); ++i) pages.push_back(window->pgHead->Pages(i)->Name());
+    EXPECT_EQ(pages, (std::vector<std::string>{"tbsHead1", "TabSheet1", "tbsUDF", "tbsBrowse"}));
+    EXPECT_EQ(window->TabSheet1->Caption(), "科目信息");
+    EXPECT_EQ(window->Width(), 648);
+    EXPECT_EQ(window->Height(), 435);
+    struct Edit {
+        TQvBtnDBEdit* edit;
+        const char* caption;
+        const char* hint;
+        const char* buttonHint;
+        int glyph;
+    };
+    const Edit edits[] = {
+        {window->edMB002, "单别", "[F2]单别信息查询", "单别信息查询", 8},
+        {window->edMB003, "凭证单别", "[F2]单别信息查询", "单别信息查询", 8},
+        {window->edMB018, "借方摘要来源", "[F2] 摘要来源查询", "摘要来源查询", 8},
+        {window->edMB022, "贷方摘要来源", "[F2] 摘要来源查询", "摘要来源查询", 8},
+        {window->edMB019, "备注", "[F2] 常用语查询", "常用语查询", 11},
+        {window->edMB006, "费用会计科目", "[F2] 会计科目信息查询", "会计科目信息查询", 84},
+        {window->edMB012, "对方会计科目", "[F2] 会计科目信息查询", "会计科目信息查询", 84},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.edit->Name());
+        EXPECT_EQ(e.edit->Caption(), e.caption);
+        EXPECT_EQ(e.edit->Hint(), e.hint);
+        EXPECT_EQ(e.edit->ButtonHint(), e.buttonHint);
+        EXPECT_EQ(e.edit->GlyphIndex(), e.glyph);
+    }
+    const TWinControl* order[] = {window->edMB002, window->edMB003, window->rdgMB048, window->chkMB021,
+                                  window->edMB018, window->edMB022, window->edMB019};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(order[i]->TabOrder(), i) << order[i]->Name();
+    EXPECT_FALSE(window->edMB006C->TabStop());
+    EXPECT_FALSE(window->Memo1->Visible());
+    EXPECT_EQ(window->Memo1->Lines()->Count(), 5);
+    EXPECT_EQ(window->cboMB035->ItemText(0), "1.费用调整单单身");
+    EXPECT_EQ(window->cboMB048G->ItemText(1), "汇总");
+    EXPECT_EQ(window->rdgMB048->Columns(), 2);
+    EXPECT_EQ(window->lblMB048->Caption(), "凭证生成方式");
+
+    // Editing a record and saving it runs no duplicate check.
+    ASSERT_TRUE(main->Locate("MB002", "K503", {}));
+    Key(VK_F7);
+    TypeInto(*window->edMB019, "已改");
+    Key(VK_F12);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+    EXPECT_EQ(Stored("MB019", "K503"), "已改");
+    EXPECT_EQ(Stored("FLAG", "K503"), "2");
+
+    // Required fields are dropped by whole names, without regard to case.
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB006") << "K503's expense account is from this setting";
+    window->MergeRequired("cdsMain:MB006C,MB019");
+    window->RemoveRequired("CDSMAIN:mb006,MB019");
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003,MB006C");
+}
+
+TEST_P(TOVI58EndToEnd, EditCancelAndDeleteAskFirst) {
+    ASSERT_TRUE(main->Locate("MB002", "K502", {}));
+    Key(VK_F7);
+    EXPECT_EQ(window->ActiveControl(), window->rdgMB048);
+    EXPECT_TRUE(window->edMB012->Enabled()) << "K502 takes its counter account from this setting";
+    TypeInto(*window->edMB019, "改过的备注");
+    Confirm();
+    Click(*window->btnCancel);
+    EXPECT_EQ(window->EditState(), 0);
+    EXPECT_EQ(Field("MB019")->AsString(), "汇总生成");
+    EXPECT_EQ(Stored("MB019", "K502"), "汇总生成");
+
+    ASSERT_TRUE(main->Locate("MB002", "K501", {}));
+    Key(VK_F7);
+    EXPECT_FALSE(window->edMB012->Enabled()) << "the rules follow the record shown";
+    Confirm();
+    Key(VK_ESCAPE);
+    EXPECT_EQ(window->EditState(), 0);
+    Confirm();
+    Key(VK_F8);
+    EXPECT_EQ(Stored("MB002", "K501"), "<none>");
+    EXPECT_EQ(main->RecordCount(), 2);
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_EQ(Messages, (std::vector<std::string>{"C/000002", "C/000002", "C/000001"}));
+}
+
+TEST_P(TOVI58EndToEnd, VoucherFormatMenuTicksAndWritesTheDefault) {
+    ASSERT_TRUE(main->Locate("MB002", "K503", {}));
+    TMenuItem* formats = window->miVoucherFormats;
+    DeliverInput([this] { window->MenuItem1->Click(); });
+    ASSERT_EQ(formats->Count(), 2);
+    EXPECT_EQ(formats->Items(0)->Caption(), "分录性质明细");
+    EXPECT_FALSE(formats->Items(1)->Checked());
+    answerer.Click("OK");
+    DeliverInput([formats] { formats->Items(1)->Click(); });
+    EXPECT_EQ(Messages, std::vector<std::string>{"W/100079"});
+    EXPECT_TRUE(formats->Items(1)->Checked());
+    EXPECT_EQ(TUserDefIni().GetFormatName("TOVI58", "K5"), formats->Items(1)->Caption());
+}
+
+TEST_P(TOVI58EndToEnd, RelatedProgramLinkStartsTheProgramWithItsCondition) {
+    TwwDBGrid& grid = *window->gdHead;
+    DeliverInput([this] { window->pgHead->SetActivePage(window->tbsBrowse); });   // the browse tab
+    EXPECT_EQ(ActivePage(), "信息浏览");
+    const TPoint cell = Cell("K502", "MB002");
+    MouseMove(grid, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});
+    EXPECT_EQ(grid.Hint(), "按住CTRL并单击鼠标以跟踪链接");
+    MouseDown(grid, TMouseButton::mbLeft, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});
+    MouseUp(grid, TMouseButton::mbLeft, cell.X, cell.Y, TShiftState{TShiftStateItem::ssCtrl});
+    EXPECT_EQ(Started, std::vector<std::string>{"CMSI11 MQ001='K502'"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TOVI58EndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
+
+}  // namespace
