@@ -568,6 +568,17 @@ TEST_F(BaseCFTest, TheGridViewIsSavedUnderTheUserAndLoadedOnShow) {
 
 // ---- state texts ----
 
+TEST_F(BaseCFTest, StateTextsAreConvertedForATraditionalInterface) {
+    WriteClientIni("950");
+    auto window = Open();
+    EXPECT_EQ(Panel(*window, 0), "瀏覽");
+    window->SetEditState(1);
+    EXPECT_EQ(Panel(*window, 0), "更改");
+    window->SetEditState(2);
+    EXPECT_EQ(Panel(*window, 0), "新增");
+    window->SetEditState(0);
+}
+
 TEST_F(BaseCFTest, StateTextsFollowTheCodePage) {
     ScopedEnv english{"LC_ALL", "C"};
     WriteClientIni("437");
