@@ -150,8 +150,12 @@ TEST_F(BaseCFTest, CommandsFollowRightsHostFlagsAndState) {
         window->ParseRights(c.Power, "'ADMIN'", c.ControlRights);
         window->CommandFlags = c.Flags;
         window->ApplyRightsToCommands();
-        if (c.State == TState::edit) ASSERT_TRUE(window->EditRecord());
-        if (c.State == TState::insert) ASSERT_TRUE(window->AddRecord(true));
+        if (c.State == TState::edit) {
+            ASSERT_TRUE(window->EditRecord());
+        }
+        if (c.State == TState::insert) {
+            ASSERT_TRUE(window->AddRecord(true));
+        }
         if (c.State == TState::empty) {
             window->OpenMain(window->Main(), "1=2", "");
             window->SetEditState(0);
@@ -163,8 +167,9 @@ TEST_F(BaseCFTest, CommandsFollowRightsHostFlagsAndState) {
                                                                              {window->btnPrint, nullptr}}};
         for (size_t i = 0; i < commands.size(); ++i) {
             EXPECT_EQ(commands[i].first->Enabled(), c.Enabled[i]) << commands[i].first->Name();
-            if (commands[i].second)
+            if (commands[i].second) {
                 EXPECT_EQ(commands[i].second->Enabled(), c.Enabled[i]) << commands[i].second->Name();
+            }
         }
         for (TToolButton* b : {window->btnFirst, window->btnPrior, window->btnNext, window->btnLast})
             EXPECT_EQ(b->Enabled(), c.Enabled[5]) << b->Name();
@@ -567,6 +572,17 @@ TEST_F(BaseCFTest, TheGridViewIsSavedUnderTheUserAndLoadedOnShow) {
 }
 
 // ---- state texts ----
+
+TEST_F(BaseCFTest, StateTextsAreConvertedForATraditionalInterface) {
+    WriteClientIni("950");
+    auto window = Open();
+    EXPECT_EQ(Panel(*window, 0), "瀏覽");
+    window->SetEditState(1);
+    EXPECT_EQ(Panel(*window, 0), "更改");
+    window->SetEditState(2);
+    EXPECT_EQ(Panel(*window, 0), "新增");
+    window->SetEditState(0);
+}
 
 TEST_F(BaseCFTest, StateTextsFollowTheCodePage) {
     ScopedEnv english{"LC_ALL", "C"};
