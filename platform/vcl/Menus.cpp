@@ -343,8 +343,33 @@ void TMenu::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
 }
 
+namespace {
+// The visible item with this shortcut under visible parents, enabled or not.
+TMenuItem* AnyItemWithShortCut(TMenuItem* item, TShortCut shortCut) {
+    if (!item->Visible()) return nullptr;
+    if (item->ShortCut() == shortCut) return item;
+    for (int i = 0; i < item->Count(); ++i)
+        if (TMenuItem* found = AnyItemWithShortCut(item->Items(i), shortCut)) return found;
+    return nullptr;
+}
+
+// Runs the click handlers of the item's parents, outermost first, as opening
+// them would: windows set their sub-items' enabled state there.
+void ClickParents(TMenuItem* root, TMenuItem* item) {
+    std::vector<TMenuItem*> parents;
+    for (TMenuItem* p = item->Parent(); p && p != root; p = p->Parent()) parents.push_back(p);
+    for (auto p = parents.rbegin(); p != parents.rend(); ++p)
+        if ((*p)->Enabled() && (*p)->OnClick) (*p)->OnClick(*p);
+}
+}  // namespace
+
 bool TMenu::IsShortCut(TShortCut shortCut) {
-    TMenuItem* item = items_->FindShortCut(shortCut);
+    if (shortCut == 0) return false;
+    TMenuItem* item = AnyItemWithShortCut(items_, shortCut);
+    if (!item || item == items_) return false;
+    ClickParents(items_, item);
+    // The parents' handlers may have changed the tree: ask again.
+    item = items_->FindShortCut(shortCut);
     if (!item || item == items_) return false;
     item->Click();
     return true;

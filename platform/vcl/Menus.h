@@ -6,8 +6,10 @@
 //
 // Shortcuts: a key code with the modifier bits scShift, scCtrl and scAlt. A key
 // down first looks for the shortcut in the popup menus of the focused control and
-// its parents, then in the form's main menu; an enabled, visible item with that
-// shortcut is clicked and the key is consumed.
+// its parents, then in the form's main menu. The click handlers of the item's
+// parents run first, outermost first, as opening them would (windows enable their
+// sub-items there); then an enabled, visible item with that shortcut is clicked
+// and the key is consumed.
 //
 // Open menus: at most one menu is open at a time (a popup menu, or a main menu
 // item dropped down by its accelerator). While one is open it takes every key:

@@ -93,6 +93,35 @@ TEST(Keys, ShortcutsDefaultAndCancelButtons) {
     EXPECT_EQ(GetHotkey("E&xit"), U'X');
 }
 
+// A shortcut runs its parents' click handlers first, as opening the menu would,
+// so a window that enables the sub-items there decides whether the key works.
+TEST(Keys, ShortcutsLetTheParentItemsUpdateTheirSubItemsFirst) {
+    auto form = MakeForm("frmShortcutParents");
+    auto* menu = new TMainMenu(form.get());
+    form->SetMenu(menu);
+    auto* functions = new TMenuItem(form.get());
+    menu->Items()->Add(functions);
+    auto* find = new TMenuItem(form.get());
+    find->SetShortCut(TextToShortCut("Ctrl+F"));
+    find->SetEnabled(false);   // as the last opening of the menu left it
+    functions->Add(find);
+    bool allowed = true;
+    int opened = 0, finds = 0;
+    functions->OnClick = [&](TObject*) { ++opened, find->SetEnabled(allowed); };
+    find->OnClick = [&](TObject*) { ++finds; };
+    form->Show();
+
+    PressKey(*form, 'F', {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(finds, 1);
+    allowed = false;
+    PressKey(*form, 'F', {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(finds, 1);
+    PressKey(*form, 'G', {TShiftStateItem::ssCtrl});   // no item: the parents stay untouched
+    EXPECT_EQ(opened, 2);
+}
+
 TEST(Modal, AScriptedButtonClickEndsTheRunWithItsResult) {
     auto form = MakeForm("frmAsk");
     AddButton(form.get(), "btnYes", mrYes);
