@@ -170,7 +170,8 @@ void TfrmBase::DefineWindow() {
     // Status bar: state, free text, record count label, position, server.
     Status->SetParent(this);
     Status->SetAlign(TAlign::alBottom);
-    const std::pair<const char*, int> panels[] = {{"浏览", 40}, {"", 400}, {"单据笔数", 50}, {"0/0", 50}, {"", 60}};
+    const std::pair<const char*, int> panels[] = {
+        {"浏览", 40}, {"", 400}, {"单据笔数", 50}, {"0/0", 50}, {"", 60}};
     for (const auto& [text, width] : panels) {
         TStatusPanel* panel = Status->Panels()->Add();
         panel->SetText(text);
@@ -630,7 +631,8 @@ bool TfrmBase::ControlsModified(const TDataSet* dataSet) const {
         auto* source = dynamic_cast<TDataSource*>(DataModule->Components(i));
         if (!source || source->DataSet() != dataSet) continue;
         for (TDataLink* link : source->Links())
-            if (auto* fieldLink = dynamic_cast<TFieldDataLink*>(link); fieldLink && fieldLink->IsModified()) return true;
+            if (auto* fieldLink = dynamic_cast<TFieldDataLink*>(link); fieldLink && fieldLink->IsModified())
+                return true;
     }
     return false;
 }
@@ -960,8 +962,8 @@ bool TfrmBase::qvSearchDialog1BeforeSearch(const std::string& searchText) {
 }
 
 void TfrmBase::qvSearchDialog1AfterSearch(const std::string& searchText, bool found) {
-    if (!found)
-        Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(SearchDialog.SearchedTextNotFound, searchText))});
+    if (found) return;
+    Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(SearchDialog.SearchedTextNotFound, searchText))});
 }
 
 void TfrmBase::qvSearchDialog1SelectField(TwwDBGrid* grid, const std::string& fieldName) {

@@ -15,7 +15,9 @@
 #include "platform/vcl/PickWindow.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/StatusBar.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "platform/vcl/ToolBar.h"
+#include "src/query/QvQBE.h"
 #include "src/server/UserSettings.h"
 #include "tests/src/forms/RecordWindows.h"
 #include "tests/src/forms/SessionTest.h"
@@ -148,8 +150,12 @@ TEST_F(BaseCFTest, CommandsFollowRightsHostFlagsAndState) {
         window->ParseRights(c.Power, "'ADMIN'", c.ControlRights);
         window->CommandFlags = c.Flags;
         window->ApplyRightsToCommands();
-        if (c.State == TState::edit) ASSERT_TRUE(window->EditRecord());
-        if (c.State == TState::insert) ASSERT_TRUE(window->AddRecord(true));
+        if (c.State == TState::edit) {
+            ASSERT_TRUE(window->EditRecord());
+        }
+        if (c.State == TState::insert) {
+            ASSERT_TRUE(window->AddRecord(true));
+        }
         if (c.State == TState::empty) {
             window->OpenMain(window->Main(), "1=2", "");
             window->SetEditState(0);
@@ -161,7 +167,9 @@ TEST_F(BaseCFTest, CommandsFollowRightsHostFlagsAndState) {
                                                                              {window->btnPrint, nullptr}}};
         for (size_t i = 0; i < commands.size(); ++i) {
             EXPECT_EQ(commands[i].first->Enabled(), c.Enabled[i]) << commands[i].first->Name();
-            if (commands[i].second) EXPECT_EQ(commands[i].second->Enabled(), c.Enabled[i]) << commands[i].second->Name();
+            if (commands[i].second) {
+                EXPECT_EQ(commands[i].second->Enabled(), c.Enabled[i]) << commands[i].second->Name();
+            }
         }
         for (TToolButton* b : {window->btnFirst, window->btnPrior, window->btnNext, window->btnLast})
             EXPECT_EQ(b->Enabled(), c.Enabled[5]) << b->Name();
@@ -276,6 +284,24 @@ TEST_F(BaseCFTest, RequiredFieldTextsMerge) {
         window->AddRequired(c.Added);
         EXPECT_EQ(window->RequiredFields(), c.After);
     }
+}
+
+TEST_F(BaseCFTest, TheSettingsDocumentMarksRequiredFieldsOnShow) {
+    Open();   // creates the company database
+    ExecuteSql("INSERT INTO PROGFORMAT VALUES ('DEMO', 'TOVI58', '<MT_User><Components>"
+               "<Component ID=\"edMB003\"><Required>-1</Required></Component>"
+               "<Component ID=\"edMB002\"><Hint>单号</Hint></Component>"
+               "</Components></MT_User>');");
+    auto window = Open();
+    EXPECT_EQ(window->RequiredFields(), "cdsMain:MB003");
+    EXPECT_EQ(window->edMB002->Hint(), "单号") << "the document's settings are applied";
+
+    // Open mode 10 leaves the settings' required fields out.
+    auto viewer = MakeForm<TfrmRecords>("frmTOVI58");
+    ASSERT_TRUE(OpenHosted(*viewer, Variant::ArrayOf({"DS", "DEMO", "DEMO", 0, "ctx"})));
+    viewer->OpenMode = 10;
+    viewer->Show();
+    EXPECT_EQ(viewer->RequiredFields(), "");
 }
 
 TEST_F(BaseCFTest, ABlankRequiredFieldStopsTheSaveAndShowsItsPage) {
@@ -547,6 +573,17 @@ TEST_F(BaseCFTest, TheGridViewIsSavedUnderTheUserAndLoadedOnShow) {
 
 // ---- state texts ----
 
+TEST_F(BaseCFTest, StateTextsAreConvertedForATraditionalInterface) {
+    WriteClientIni("950");
+    auto window = Open();
+    EXPECT_EQ(Panel(*window, 0), "瀏覽");
+    window->SetEditState(1);
+    EXPECT_EQ(Panel(*window, 0), "更改");
+    window->SetEditState(2);
+    EXPECT_EQ(Panel(*window, 0), "新增");
+    window->SetEditState(0);
+}
+
 TEST_F(BaseCFTest, StateTextsFollowTheCodePage) {
     ScopedEnv english{"LC_ALL", "C"};
     WriteClientIni("437");
@@ -585,6 +622,24 @@ TEST_F(BaseCFTest, LoadingTheMainDatasetRemembersItsConditionAndLoadsTheColoursA
     EXPECT_EQ(window->CurrentOrder, "MB002");
     EXPECT_EQ(window->Main()->RecordCount(), 2);
     EXPECT_EQ(window->Data()->cdsMainColor->RecordCount(), 2);
+}
+
+TEST_F(BaseCFTest, AQueryLoadsTheDialogsConditionAndOrder) {
+    auto window = Open();
+    auto* grid = new TStringAlignGrid(window.get());
+    TQBEModel model(*grid, TQBEEnvironment{});
+    model.Prepare(window->Main(), "AJSMB", false, "", "MB001,MB002");
+    model.ActivePage = 1;
+    model.ConditionText = "(AJSMB.MB003 = '9102')";
+    model.SortEntries = {{"MB002", true}};
+    model.DoCondition();
+    window->QueryModel = &model;
+    window->OpenFromQueryDialog();
+    window->QueryModel = nullptr;
+    EXPECT_EQ(window->CurrentWhere, "(AJSMB.MB003 = '9102')");
+    EXPECT_EQ(window->CurrentOrder, model.GetOrderText());
+    ASSERT_EQ(window->Main()->RecordCount(), 1);
+    EXPECT_EQ(window->Main()->FieldByName("MB002")->AsString(), "K502");
 }
 
 TEST_F(BaseCFTest, ClosingFreesAQueryDialogTheWindowOwns) {

@@ -9,6 +9,7 @@
 // writes another), the loopback server, help under <dir>/help and grid views
 // under <dir>/views.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -44,6 +45,19 @@ protected:
                        "\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n"
                        "[Help]\nFolder=" + dir.File("help") + "\n"
                        "[Client Components]\nGridViewDataPath=" + dir.File("views") + "\n");
+    }
+
+    // Runs SQL statements on the demonstration company's SQLite database
+    // (which the first window of a test creates).
+    void ExecuteSql(const std::string& statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.File("data/DEMO.db").c_str(), &db), SQLITE_OK);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error);
+        const std::string message = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK) << message;
     }
 
     // Hands the window a work center logged in as DS of DEMO and opens the

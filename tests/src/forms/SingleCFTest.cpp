@@ -4,7 +4,6 @@
 // sorting, the print and batch commands, related-program links, the import of
 // open mode 11 and the attachment clean-up.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "platform/db/Field.h"
 #include "platform/vcl/Application.h"
@@ -94,18 +93,6 @@ protected:
         if (!rows.IsArray() || rows.Count() == 0) return "<none>";
         const Variant& v = rows[rows.LowBound()][0];
         return v.IsNull() ? "" : v.AsString();
-    }
-
-    // Runs statements on the company database behind the server's back.
-    void Write(const std::string& statements) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(dir.File("data/DEMO.db").c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
     }
 
     // Makes sure the company database exists (the first window creates it).
@@ -627,7 +614,7 @@ TEST_F(SingleCFTest, TheCalculatorWorksOnTheFocusedNumericField) {
 
 TEST_F(SingleCFTest, F2OnAUserDefinedEditOpensItsLinkedLookup) {
     CreateDatabase();
-    Write("INSERT INTO F2LINK VALUES ('1', 'CMSMQ', '19', 'CMSMQ', '19');"
+    ExecuteSql("INSERT INTO F2LINK VALUES ('1', 'CMSMQ', '19', 'CMSMQ', '19');"
           "INSERT INTO PROGFORMAT VALUES ('DEMO', 'TOVI58', '<MT_User><Components>"
           "<Component ID=\"edUDF02\"><DataSource>CMSMQ</DataSource><RefFileID>CMSMQ-19</RefFileID>"
           "<RefCondID>MB001</RefCondID></Component></Components></MT_User>');");
@@ -674,7 +661,7 @@ TEST_F(SingleCFTest, OptionsAfterOkReachTheWindowAndTheDataModule) {
 
 TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition) {
     CreateDatabase();
-    Write("INSERT INTO ADMMR (MR001, MR002, MR003, MR004, MR005, MR006, MR007, MR008, MR009, MR010, MR011) "
+    ExecuteSql("INSERT INTO ADMMR (MR001, MR002, MR003, MR004, MR005, MR006, MR007, MR008, MR009, MR010, MR011) "
           "VALUES ('TOVI58', '1', '', 'MB003', 'MB003', 'CMSI01', 'MQ001', 'MQ001', '', '', '1');");
     auto window = Open<TfrmLinkTest>();
     EXPECT_EQ(window->LinkFields, "MB003");
@@ -711,7 +698,7 @@ TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition
 TEST_F(SingleCFTest, DeletingARecordRemovesItsAttachmentEntries) {
     CreateDatabase();
     // A key holding a quote must not change the clean-up statement.
-    Write("INSERT INTO AJSMB (MB001, MB002, MB003, COMPANY, CREATOR, USR_GROUP, FLAG) "
+    ExecuteSql("INSERT INTO AJSMB (MB001, MB002, MB003, COMPANY, CREATOR, USR_GROUP, FLAG) "
           "VALUES ('K5', 'K''9', '9101', 'DEMO', 'DS', 'ADMIN', 1);"
           "INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo, DocID, Revision, FileName) "
           "VALUES ('TOVI58', 'DEMO', 'K5||K503', 1, 'D1', '1', 'a.txt');"
@@ -773,7 +760,7 @@ TEST_F(SingleCFTest, SavedSchemesFillTheQueryButtonsMenuAndLoadTheirRecords) {
         auto none = Open();
         EXPECT_EQ(none->btnQuery->Style(), TToolButtonStyle::tbsButton) << "no scheme: a plain button";
     }
-    Write("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ACTIVEPAGE) VALUES "
+    ExecuteSql("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ACTIVEPAGE) VALUES "
           "('汇总的', 'DS', 'TOVI58', '20240101', 'AJSMB.MB048 = ''2''', 1),"
           "('逐张的', 'DS', 'TOVI58', '20240101', 'AJSMB.MB048 = ''1''', 1),"
           "('别人的', 'U1', 'TOVI58', '20240101', 'AJSMB.MB048 = ''1''', 1);");
