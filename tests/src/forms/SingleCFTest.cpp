@@ -20,6 +20,7 @@
 #include "src/lib/SqlLiteral.h"
 #include "src/query/QvQBE.h"
 #include "src/server/UserDefINI.h"
+#include "tests/src/forms/MessageLog.h"
 #include "tests/src/forms/SessionTest.h"
 #include "tests/src/forms/SingleWindows.h"
 #include "tests/support/TempDir.h"
@@ -28,20 +29,6 @@
 #include "tests/support/vcl/UserInput.h"
 
 namespace {
-
-// Records every message shown by code as "kind/code" while it lives.
-class TMessageLog {
-public:
-    TMessageLog() {
-        previous_ = TBrokers::SetMessageObserver(
-            [this](const std::string& kind, const std::string& code) { Codes.push_back(kind + "/" + code); });
-    }
-    ~TMessageLog() { TBrokers::SetMessageObserver(previous_); }
-    std::vector<std::string> Codes;
-
-private:
-    TBrokers::TMessageObserver previous_;
-};
 
 // A window that records the related programs it starts instead of starting them.
 class TfrmLinkTest : public TfrmSingleTest {
