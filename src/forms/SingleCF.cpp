@@ -995,11 +995,13 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
             try {
                 AddRecord(true);
                 assign(main, record.Head);
-                for (const TImportValues& row : record.Body) {
-                    body->Append();
-                    assign(body, row);
-                    body->Post();
-                }
+                // Without body fields the body rows carry nothing to store.
+                if (!document.BodyFields.empty())
+                    for (const TImportValues& row : record.Body) {
+                        body->Append();
+                        assign(body, row);
+                        body->Post();
+                    }
                 ok = SaveRecord();
                 if (!ok) problem = "保存失败";
             } catch (const EAbort&) {

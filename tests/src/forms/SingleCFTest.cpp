@@ -233,7 +233,7 @@ TEST_F(SingleCFTest, OpenModeElevenImportsTheDocumentAndCloses) {
     const std::string document =
         R"(<dataimport headfields="MB001|MB002|MB003|MB019" bodyfields="">)"
         R"(<r><head><row MB001="K5" MB002="K511" MB003="9101" MB019="导入一"/></head></r>)"
-        R"(<r><head><row MB001="K5" MB002="K512" MB003="9102" MB019="导入二"/></head></r>)"
+        R"(<r><head><row MB001="K5" MB002="K512" MB003="9102" MB019="导入二"/></head><body><row/></body></r>)"
         R"(</dataimport>)";
     TMessageLog log;
     auto window = Open(document, 11);
