@@ -476,6 +476,19 @@ TEST_F(SingleCFTest, SpaceOnTheSelectionColumnMarksRowsThatBatchPrintPrintsInOrd
     PressKey(*window, VK_SPACE);
     PressKey(*window, VK_SPACE);
     EXPECT_TRUE(window->gdHead->SelectedList().empty()) << "a second Space unmarks";
+
+    // A double click marks the row clicked on the selection column and shows the
+    // record anywhere else.
+    TFDBGrid& grid = *window->gdHead;
+    const TRect mark = grid.CellRect(grid.IndicatorOffset(), 3);
+    DoubleClick(grid, mark.Left + 2, mark.Top + 2);
+    ASSERT_EQ(grid.SelectedList().size(), 1u);
+    EXPECT_EQ(window->Main()->FieldByName("MB002")->AsString(), "K503");
+    EXPECT_EQ(window->pgHead->ActivePage(), window->tbsBrowse);
+    const TRect other = grid.CellRect(grid.IndicatorOffset() + 2, 1);
+    DoubleClick(grid, other.Left + 2, other.Top + 2);
+    EXPECT_EQ(window->pgHead->ActivePage(), window->tbsHead1);
+    EXPECT_EQ(grid.SelectedList().size(), 1u);
 }
 
 // ---- printing ----
