@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include "platform/core/ScopeGuard.h"
 #include "services/appserver/AppServerDaemon.h"
 #include "services/appserver/PgStorage.h"
 #include "tests/shell/KestrinProcess.h"
@@ -449,17 +448,41 @@ expect closed
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/DEMO.db")));
 }
 
+// The daemon over a company database of its own (a schema of a unique name,
+// dropped at the end) on the PostgreSQL the test script started.
+class TPgCompany {
+public:
+    explicit TPgCompany(const std::string& conninfo)
+        : Database("KST" + std::to_string(getpid()) + "_" + std::to_string(++made_)), conninfo_(conninfo) {
+        TServerSettings settings;
+        settings.Kind = TStorageKind::PostgreSQL;
+        settings.ConnInfo = conninfo_;
+        Daemon = StartDaemon(settings, Database);
+    }
+    ~TPgCompany() {
+        Daemon.reset();
+        TPgStorage(conninfo_, Database).DropSchema();
+    }
+    TPgCompany(const TPgCompany&) = delete;
+    TPgCompany& operator=(const TPgCompany&) = delete;
+
+    const std::string Database;
+    std::unique_ptr<TAppServerDaemon> Daemon;
+
+private:
+    std::string conninfo_;
+    static inline int made_ = 0;
+};
+
+#define PG_OR_SKIP(pg)                                                                              \
+    const char* pg = std::getenv("VELMORA_TEST_PG");                                                \
+    if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: scripts/test.sh starts PostgreSQL"
+
 TEST_F(Kestrin, AScriptRunsAgainstTheDaemonOverPostgreSQL) {
-    const char* pg = std::getenv("VELMORA_TEST_PG");
-    if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: scripts/test.sh starts PostgreSQL";
-    // A company database of this test's own: a schema of a unique name, dropped at the end.
-    const std::string database = "KST" + std::to_string(getpid());
-    TServerSettings settings;
-    settings.Kind = TStorageKind::PostgreSQL;
-    settings.ConnInfo = pg;
-    const TScopeGuard drop([&] { TPgStorage(pg, database).DropSchema(); });
-    const auto daemon = StartDaemon(settings, database);
-    WriteClientConfig(DaemonClientConfig(*daemon));
+    PG_OR_SKIP(pg);
+    const TPgCompany company(pg);
+    const std::string& database = company.Database;
+    WriteClientConfig(DaemonClientConfig(*company.Daemon));
     const TResult r = Script(R"ks(expect rows 3
 expect panel 3 = "DS@DEMO/)ks" + database + R"ks("
 key F5
@@ -486,6 +509,26 @@ expect closed
                              {"--database", database}, {"VELMORA_PASSWORD=demo"});
     EXPECT_RUN(r, 0);
     // Nothing went to a local database.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data")));
+}
+
+// The script guide's example (add, edit and delete an entry property) on the
+// entry-property window: in-process over SQLite, and through the daemon over PostgreSQL.
+TEST_F(Kestrin, TheGuidesExampleRunsOnTheEntryPropertyWindow) {
+    const std::string example = DocumentedScript(KESTRIN_SCRIPT_DOC);
+    ASSERT_FALSE(example.empty());
+    {
+        SCOPED_TRACE("in-process");
+        EXPECT_RUN(Script(example, {"--module", TOVI58_MODULE}), 0);
+        EXPECT_TRUE(std::filesystem::exists(dir.File("data/DEMO.db")));
+    }
+    SCOPED_TRACE("daemon over PostgreSQL");
+    PG_OR_SKIP(pg);
+    const TPgCompany company(pg);
+    WriteClientConfig(DaemonClientConfig(*company.Daemon));
+    std::filesystem::remove_all(dir.File("data"));
+    EXPECT_RUN(Script(example, {"--module", TOVI58_MODULE, "--database", company.Database}, {"VELMORA_PASSWORD=demo"}),
+               0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("data")));
 }
 
