@@ -199,10 +199,11 @@ TEST_F(KestrinOnScreen, HeadlessScreenshots) {
     } cases[] = {
         // The picture of the README.
         {"kestrin-window.png", nullptr, 0, "event 304 destroyed"},
-        // Taken once the script has ended; the window then asks about the new record.
-        {"after-script.png", "key F5\ntype K512\nanswer No\n", 0, "event 304 destroyed"},
+        // Taken once the script has ended, with the new record typed; freeing the window asks nothing, so
+        // the answer is left over.
+        {"after-script.png", "key F5\ntype K512\nanswer No\n", 0, "found no message dialog"},
         // Nobody can answer a window that asks on the offscreen screen: the run ends, it does not hang.
-        {"unanswered.png", "key F5\ntype K512\n", 1, "a message dialog without a queued answer"},
+        {"unanswered.png", "key F5\ntype K512\nclose\n", 1, "a message dialog without a queued answer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,6 +352,9 @@ TEST_F(KestrinOnScreen, KeysFromTheDisplayAddARecord) {
     ASSERT_FALSE(WaitForWindows(xvfb.Display, *kestrin, 2, 30).empty());
     Xdotool(xvfb.Display, {"key", "Return"});
     ASSERT_FALSE(WaitForWindows(xvfb.Display, *kestrin, 1, 30).empty());
+    // The voucher's document type is required too: Tab goes on to it.
+    Xdotool(xvfb.Display, {"key", "Tab"});
+    Xdotool(xvfb.Display, {"type", "--delay", "50", "9101"});
     Xdotool(xvfb.Display, {"key", "F12"});
 
     const auto database = OpenCompanyDatabase(settings, "DEMO", false);
