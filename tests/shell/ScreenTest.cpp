@@ -466,7 +466,7 @@ TEST_F(KestrinOnScreen, TheRunCommandShowsTheWindow) {
     TXvfb xvfb;
     if (!xvfb.Skip.empty()) GTEST_SKIP() << xvfb.Skip;
     // A user without an installation: the run command makes it, and the database, in the user's folders.
-    TChild run({"bash", VELMORA_SOURCE_DIR "/scripts/run.sh", "--module", KESTRIN_SHOWN_MODULE},
+    TChild run({"bash", VELMORA_SOURCE_DIR "/scripts/run.sh"},
                IsolatedEnvironment(dir, {"DISPLAY=" + xvfb.Display, "VELMORA_BUILD_DIR=" VELMORA_BINARY_DIR}),
                dir.File("stdout"), dir.File("stderr"));
     EXPECT_FALSE(WaitForWindows(xvfb.Display, run, 1, 600).empty()) << ReadBytes(dir.File("stdout"));
