@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
+#include "platform/core/ScopeGuard.h"
 #include "services/appserver/AppServerDaemon.h"
 #include "services/appserver/PgStorage.h"
 #include "tests/shell/KestrinProcess.h"
@@ -449,29 +451,27 @@ expect closed
 }
 
 // The daemon over a company database of its own (a schema of a unique name,
-// dropped at the end) on the PostgreSQL the test script started.
+// dropped once the daemon has stopped) on the PostgreSQL the test script started.
 class TPgCompany {
 public:
     explicit TPgCompany(const std::string& conninfo)
-        : Database("KST" + std::to_string(getpid()) + "_" + std::to_string(++made_)), conninfo_(conninfo) {
+        : Database("KST" + std::to_string(getpid()) + "_" + std::to_string(++made_)),
+          drop_([conninfo, database = Database] { TPgStorage(conninfo, database).DropSchema(); }) {
         TServerSettings settings;
         settings.Kind = TStorageKind::PostgreSQL;
-        settings.ConnInfo = conninfo_;
+        settings.ConnInfo = conninfo;
         Daemon = StartDaemon(settings, Database);
     }
-    ~TPgCompany() {
-        Daemon.reset();
-        TPgStorage(conninfo_, Database).DropSchema();
-    }
-    TPgCompany(const TPgCompany&) = delete;
-    TPgCompany& operator=(const TPgCompany&) = delete;
 
     const std::string Database;
-    std::unique_ptr<TAppServerDaemon> Daemon;
 
 private:
-    std::string conninfo_;
     static inline int made_ = 0;
+    TScopeGuard<std::function<void()>> drop_;
+
+public:
+    // Last: the daemon stops before the schema is dropped.
+    std::unique_ptr<TAppServerDaemon> Daemon;
 };
 
 #define PG_OR_SKIP(pg)                                                                              \
