@@ -17,7 +17,14 @@ const TClassInfo& TLabel::StaticClass() {
     return info;
 }
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { SetBoundsQuiet(0, 0, 65, 13); }
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+    SetBoundsQuiet(0, 0, 65, 13);
+    // The control's own reaction to a font change first (repaint, stop following the parent), then the size.
+    Font()->OnChange = [this, controlsOwn = Font()->OnChange](TObject* sender) {
+        controlsOwn(sender);
+        AdjustSize();
+    };
+}
 
 void TLabel::SetAutoSize(bool v) {
     autoSize_ = v;

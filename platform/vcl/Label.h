@@ -14,7 +14,7 @@ public:
     void SetAlignment(TAlignment a) { alignment_ = a; Invalidate(); }
     TTextLayout Layout() const noexcept { return layout_; }
     void SetLayout(TTextLayout l) { layout_ = l; Invalidate(); }
-    // With AutoSize, the width and height follow the caption (headless metrics).
+    // With AutoSize, the width and height follow the caption and the font (headless metrics).
     bool AutoSize() const noexcept { return autoSize_; }
     void SetAutoSize(bool v);
     bool Transparent() const noexcept { return transparent_; }

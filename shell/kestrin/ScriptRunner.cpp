@@ -22,6 +22,7 @@
 #include "shell/kestrin/Host.h"
 #include "shell/kestrin/Probe.h"
 #include "shell/kestrin/Screen.h"
+#include "src/controls/QvRadioGroup.h"
 #include "src/server/Brokers.h"
 
 extern char** environ;
@@ -90,6 +91,19 @@ void ClickMenuItem(TMenuItem& item) {
         if (TMenu* open = TMenu::OpenMenu()) open->CloseUp();
         item.Click();
     });
+}
+
+// A click on the button of a radio group whose caption is `text` (hot keys aside);
+// `notFound(items)` is the failure when there is none.
+template <class Group, class NotFound>
+void ClickGroupItem(Group& group, const std::string& text, const NotFound& notFound) {
+    int index = -1;
+    for (int i = 0; i < group.Items()->Count() && index < 0; ++i)
+        if (StripHotkey(group.Items()->Strings(i)) == StripHotkey(text)) index = i;
+    if (index < 0) throw notFound(*group.Items());
+    TControl* button = group.Buttons(index);
+    RequireReachable(*button);
+    Click(*button);
 }
 
 std::string ItemList(const TStrings& items) {
@@ -325,13 +339,10 @@ void TScriptRunner::Select(const TScriptAction& a) {
         const TRect item = list->ItemRect(index);
         Click(*list, item.Left + 2, item.Top + 2);
     } else if (auto* group = dynamic_cast<TCustomRadioGroup*>(&component)) {
-        int index = -1;
-        for (int i = 0; i < group->Items()->Count() && index < 0; ++i)
-            if (StripHotkey(group->Items()->Strings(i)) == StripHotkey(a.Text)) index = i;
-        if (index < 0) throw notFound(*group->Items());
-        TRadioButton* button = group->Buttons(index);
-        RequireReachable(*button);
-        Click(*button);
+        ClickGroupItem(*group, a.Text, notFound);
+    } else if (auto* qvGroup = dynamic_cast<TQvRadioGroup*>(&component)) {
+        // The application's own radio groups (the data-aware one among them) are group boxes of buttons.
+        ClickGroupItem(*qvGroup, a.Text, notFound);
     } else {
         throw EScriptFailure(a.Name + " is not a combo box, list box or radio group");
     }

@@ -15,6 +15,8 @@ TLabelledControl<Base>::TLabelledControl(TComponent* owner) : Base(owner), label
     label_->SetName("EditLabel");
     label_->SetCaption("");
     label_->SetFocusControl(this);
+    // A label that sizes itself anew (its font changed) is placed anew.
+    label_->OnResize = [this](TObject*) { PlaceLabel(); };
     PlaceLabel();
 }
 

@@ -13,8 +13,9 @@
 //   lpLeft   left: control left - label width - spacing  top: control top + (control height - label height) / 2
 //   lpRight  left: control right + spacing               top: as lpLeft
 //
-// (divisions towards zero), whenever the control's bounds change and when
-// Caption, LabelPosition or LabelSpacing is set. The label follows the
+// (divisions towards zero), whenever the control's bounds change, when
+// Caption, LabelPosition or LabelSpacing is set and when the label resizes
+// itself (AutoSize after a font change). The label follows the
 // control's parent, enabled state and visibility. When the label is destroyed
 // first, the control forgets it: Caption then reads empty and writes nothing.
 //

@@ -125,3 +125,11 @@ std::unique_ptr<TAppServerDaemon> StartDaemon(const TServerSettings& settings, c
 std::string DaemonClientConfig(const TAppServerDaemon& daemon) {
     return "[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(daemon.Port()) + "\n";
 }
+
+std::string DocumentedScript(const std::string& doc) {
+    const std::string text = ReadBytes(doc), opening = "```kestrin\n";
+    const size_t start = text.find(opening);
+    if (start == std::string::npos) return "";
+    const size_t end = text.find("```", start + opening.size());
+    return end == std::string::npos ? "" : text.substr(start + opening.size(), end - start - opening.size());
+}

@@ -60,3 +60,7 @@ TServerSettings SqliteSettings(const std::string& folder);
 std::unique_ptr<TAppServerDaemon> StartDaemon(const TServerSettings& settings, const std::string& database);
 // The client configuration lines that point at a daemon of this machine.
 std::string DaemonClientConfig(const TAppServerDaemon& daemon);
+
+// The example script of the script guide `doc` (its block marked ```kestrin);
+// "" when the guide has none.
+std::string DocumentedScript(const std::string& doc);

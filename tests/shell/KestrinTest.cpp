@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -449,17 +450,39 @@ expect closed
     EXPECT_FALSE(std::filesystem::exists(dir.File("data/DEMO.db")));
 }
 
+// The daemon over a company database of its own (a schema of a unique name,
+// dropped once the daemon has stopped) on the PostgreSQL the test script started.
+class TPgCompany {
+public:
+    explicit TPgCompany(const std::string& conninfo)
+        : Database("KST" + std::to_string(getpid()) + "_" + std::to_string(++made_)),
+          drop_([conninfo, database = Database] { TPgStorage(conninfo, database).DropSchema(); }) {
+        TServerSettings settings;
+        settings.Kind = TStorageKind::PostgreSQL;
+        settings.ConnInfo = conninfo;
+        Daemon = StartDaemon(settings, Database);
+    }
+
+    const std::string Database;
+
+private:
+    static inline int made_ = 0;
+    TScopeGuard<std::function<void()>> drop_;
+
+public:
+    // Last: the daemon stops before the schema is dropped.
+    std::unique_ptr<TAppServerDaemon> Daemon;
+};
+
+#define PG_OR_SKIP(pg)                                                                              \
+    const char* pg = std::getenv("VELMORA_TEST_PG");                                                \
+    if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: scripts/test.sh starts PostgreSQL"
+
 TEST_F(Kestrin, AScriptRunsAgainstTheDaemonOverPostgreSQL) {
-    const char* pg = std::getenv("VELMORA_TEST_PG");
-    if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: scripts/test.sh starts PostgreSQL";
-    // A company database of this test's own: a schema of a unique name, dropped at the end.
-    const std::string database = "KST" + std::to_string(getpid());
-    TServerSettings settings;
-    settings.Kind = TStorageKind::PostgreSQL;
-    settings.ConnInfo = pg;
-    const TScopeGuard drop([&] { TPgStorage(pg, database).DropSchema(); });
-    const auto daemon = StartDaemon(settings, database);
-    WriteClientConfig(DaemonClientConfig(*daemon));
+    PG_OR_SKIP(pg);
+    const TPgCompany company(pg);
+    const std::string& database = company.Database;
+    WriteClientConfig(DaemonClientConfig(*company.Daemon));
     const TResult r = Script(R"ks(expect rows 3
 expect panel 3 = "DS@DEMO/)ks" + database + R"ks("
 key F5
@@ -486,6 +509,26 @@ expect closed
                              {"--database", database}, {"VELMORA_PASSWORD=demo"});
     EXPECT_RUN(r, 0);
     // Nothing went to a local database.
+    EXPECT_FALSE(std::filesystem::exists(dir.File("data")));
+}
+
+// The script guide's example (add, edit and delete an entry property) on the
+// entry-property window: in-process over SQLite, and through the daemon over PostgreSQL.
+TEST_F(Kestrin, TheGuidesExampleRunsOnTheEntryPropertyWindow) {
+    const std::string example = DocumentedScript(KESTRIN_SCRIPT_DOC);
+    ASSERT_FALSE(example.empty());
+    {
+        SCOPED_TRACE("in-process");
+        EXPECT_RUN(Script(example, {"--module", TOVI58_MODULE}), 0);
+        EXPECT_TRUE(std::filesystem::exists(dir.File("data/DEMO.db")));
+    }
+    SCOPED_TRACE("daemon over PostgreSQL");
+    PG_OR_SKIP(pg);
+    const TPgCompany company(pg);
+    WriteClientConfig(DaemonClientConfig(*company.Daemon));
+    std::filesystem::remove_all(dir.File("data"));
+    EXPECT_RUN(Script(example, {"--module", TOVI58_MODULE, "--database", company.Database}, {"VELMORA_PASSWORD=demo"}),
+               0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("data")));
 }
 

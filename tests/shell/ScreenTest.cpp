@@ -199,10 +199,11 @@ TEST_F(KestrinOnScreen, HeadlessScreenshots) {
     } cases[] = {
         // The picture of the README.
         {"kestrin-window.png", nullptr, 0, "event 304 destroyed"},
-        // Taken once the script has ended; the window then asks about the new record.
-        {"after-script.png", "key F5\ntype K512\nanswer No\n", 0, "event 304 destroyed"},
+        // Taken once the script has ended, with the new record typed; freeing the window asks nothing, so
+        // the answer is left over.
+        {"after-script.png", "key F5\ntype K512\nanswer No\n", 0, "found no message dialog"},
         // Nobody can answer a window that asks on the offscreen screen: the run ends, it does not hang.
-        {"unanswered.png", "key F5\ntype K512\n", 1, "a message dialog without a queued answer"},
+        {"unanswered.png", "key F5\ntype K512\nclose\n", 1, "a message dialog without a queued answer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,21 +278,26 @@ TEST_F(KestrinOnScreen, TheWindowShowsEveryCaptionTheRowsAndTheToolBarImages) {
 
     // The grid paints the company's rows: every loaded row has text in its first column.
     ASSERT_NE(grid, nullptr);
+    for (TWinControl* parent = grid->Parent(); parent; parent = parent->Parent())
+        if (auto* page = dynamic_cast<TTabSheet*>(parent)) page->PageControl()->SetActivePage(page);
+    screen.ProcessEvents();
     TDataSet& rows = *grid->DataSet();
     EXPECT_EQ(std::to_string(rows.RecordCount()), host.QueryFirstValue("SELECT COUNT(*) FROM AJSMB").value_or(""));
     ASSERT_GE(rows.RecordCount(), 1);
     const QImage gridPicture = screen.WidgetOf(*grid)->grab().toImage();
     for (int row = 0; row < rows.RecordCount() && row < grid->RowCount() - grid->FixedRows(); ++row) {
         SCOPED_TRACE(row);
-        const TRect cell = grid->CellRect(grid->IndicatorOffset(), grid->FixedRows() + row);
+        // The row's text, wherever its columns put it (the first may be a check box).
+        const TRect first = grid->CellRect(grid->IndicatorOffset(), grid->FixedRows() + row);
         EXPECT_FALSE(GridCellText(*grid, row + 1, grid->Fields(0)->FieldName()).empty());
         int ink = 0;
-        for (int y = cell.Top; y < cell.Bottom; ++y)
-            for (int x = cell.Left; x < cell.Right; ++x) ink += qGray(gridPicture.pixel(x, y)) < 100 ? 1 : 0;
+        for (int y = first.Top; y < first.Bottom; ++y)
+            for (int x = first.Left; x < gridPicture.width(); ++x) ink += qGray(gridPicture.pixel(x, y)) < 100 ? 1 : 0;
         EXPECT_GT(ink, 10);
     }
 
-    // The tool bar shows its images: the button's face has the image's pixels (wherever it puts them).
+    // The tool bar shows its images: the button's face has the image's pixels (wherever it puts them; a
+    // disabled button's image in greys).
     EXPECT_FALSE(imageButtons.empty());
     for (TToolButton* button : imageButtons) {
         SCOPED_TRACE(button->Name());
@@ -301,9 +307,9 @@ TEST_F(KestrinOnScreen, TheWindowShowsEveryCaptionTheRowsAndTheToolBarImages) {
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x) {
                 const QColor pixel = picture.pixelColor(x, y);
-                // Neither the face nor the caption's dark ink (nor the greys between the two).
-                drawn += pixel.rgb() != face && (pixel.saturation() > 40 || pixel.lightness() > QColor(face).lightness() + 8)
-                             ? 1 : 0;
+                // Neither the face nor the caption's dark ink.
+                const int lighter = pixel.lightness() - QColor(face).lightness();
+                drawn += pixel.saturation() > 40 || lighter > 8 || (lighter < -24 && pixel.lightness() > 80) ? 1 : 0;
             }
         EXPECT_GT(drawn, 20);
     }
@@ -311,8 +317,11 @@ TEST_F(KestrinOnScreen, TheWindowShowsEveryCaptionTheRowsAndTheToolBarImages) {
     // A picture of each page of the head, in the build folder.
     auto* pages = dynamic_cast<TPageControl*>(window.FindComponent("pgHead"));
     ASSERT_NE(pages, nullptr);
+    std::string shown;
     for (int i = 0; i < pages->PageCount(); ++i) {
         TTabSheet* page = pages->Pages(i);
+        if (!page->TabVisible()) continue;
+        shown += (shown.empty() ? "" : "|") + page->Caption();
         pages->SetActivePage(page);
         screen.ProcessEvents();
         const std::string file = "window-" + page->Name() + ".png";
@@ -320,6 +329,8 @@ TEST_F(KestrinOnScreen, TheWindowShowsEveryCaptionTheRowsAndTheToolBarImages) {
         screen.GrabPng(window, file);
         EXPECT_FALSE(QImage(QString::fromStdString(file)).isNull()) << file;
     }
+    // The user-defined fields' page keeps its tab hidden until such fields are shown.
+    EXPECT_EQ(shown, "详细字段|科目信息|信息浏览");
     host.FreeWindow();
 }
 
@@ -341,6 +352,9 @@ TEST_F(KestrinOnScreen, KeysFromTheDisplayAddARecord) {
     ASSERT_FALSE(WaitForWindows(xvfb.Display, *kestrin, 2, 30).empty());
     Xdotool(xvfb.Display, {"key", "Return"});
     ASSERT_FALSE(WaitForWindows(xvfb.Display, *kestrin, 1, 30).empty());
+    // The voucher's document type is required too: Tab goes on to it.
+    Xdotool(xvfb.Display, {"key", "Tab"});
+    Xdotool(xvfb.Display, {"type", "--delay", "50", "9101"});
     Xdotool(xvfb.Display, {"key", "F12"});
 
     const auto database = OpenCompanyDatabase(settings, "DEMO", false);
@@ -452,7 +466,7 @@ TEST_F(KestrinOnScreen, TheRunCommandShowsTheWindow) {
     TXvfb xvfb;
     if (!xvfb.Skip.empty()) GTEST_SKIP() << xvfb.Skip;
     // A user without an installation: the run command makes it, and the database, in the user's folders.
-    TChild run({"bash", VELMORA_SOURCE_DIR "/scripts/run.sh", "--module", KESTRIN_SHOWN_MODULE},
+    TChild run({"bash", VELMORA_SOURCE_DIR "/scripts/run.sh"},
                IsolatedEnvironment(dir, {"DISPLAY=" + xvfb.Display, "VELMORA_BUILD_DIR=" VELMORA_BINARY_DIR}),
                dir.File("stdout"), dir.File("stderr"));
     EXPECT_FALSE(WaitForWindows(xvfb.Display, run, 1, 600).empty()) << ReadBytes(dir.File("stdout"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/kestrin/Script.h"
+#include "tests/shell/KestrinProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -149,12 +150,9 @@ TEST(ScriptLines, MistakesNameTheLine) {
 }
 
 TEST(ScriptLines, TheDocumentedExampleIsAScript) {
-    const std::string doc = ReadBytes(KESTRIN_SCRIPT_DOC);
-    const size_t start = doc.find("```kestrin\n");
-    ASSERT_NE(start, std::string::npos);
-    const size_t end = doc.find("```", start + 11);
-    ASSERT_NE(end, std::string::npos);
-    const std::vector<TScriptAction> actions = ParseScript(doc.substr(start + 11, end - start - 11));
+    const std::string example = DocumentedScript(KESTRIN_SCRIPT_DOC);
+    ASSERT_FALSE(example.empty());
+    const std::vector<TScriptAction> actions = ParseScript(example);
     EXPECT_GT(actions.size(), 20u);
 }
 

@@ -90,6 +90,12 @@ TEST(QvnEdit, TheLabelFollowsMovesCaptionAndSpacingButNotNegativeSpacing) {
     EXPECT_EQ(label->Left(), 100 - label->Width() - 8);
     edit->SetLeft(150);
     EXPECT_EQ(label->Left(), 150 - label->Width() - 8);
+
+    // A larger font (the parent's, set after the caption) widens the label to the left.
+    const int narrow = label->Width();
+    form->Font()->SetHeight(-17);
+    EXPECT_GT(label->Width(), narrow);
+    EXPECT_EQ(label->Left(), 150 - label->Width() - 8);
 }
 
 TEST(QvnEdit, LabelAndButtonFollowParentVisibilityAndEnabledState) {
