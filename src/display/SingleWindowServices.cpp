@@ -5,6 +5,7 @@
 
 #include "platform/classes/ComponentRef.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ScopeGuard.h"
 #include "platform/db/ClientDataSet.h"
 #include "src/display/OptionsCF.h"
 #include "src/display/QvColorQBE.h"
@@ -102,6 +103,9 @@ TColorManagement* CreateColors(TfrmSingle& window) {
     environment.Reload = [&window, dm](const std::string& where) {
         if (window.SqlType == 0 && dm->AppServer.IsDispatch())
             dm->AppServer.Call("SetTopRow", Variant(window.QueryModel ? window.QueryModel->GetTopRows() : 500));
+        // The filter narrows the last query, not the last filter: the query's
+        // condition stays the window's current one.
+        const TScopeGuard keepQuery([&window, query = window.CurrentWhere] { window.CurrentWhere = query; });
         window.OpenMain(dm->cdsMain, where, window.CurrentOrder);
     };
     environment.LastWhere = [&window] { return window.CurrentWhere; };
