@@ -192,6 +192,17 @@ protected:
             if (op.Text == mb002) return {op.BrushColor, op.FontColor};
         return {clNone, clNone};
     }
+    // The options dialog from the tools menu: one check box clicked (checked
+    // before as `before` says), then the button named `button`.
+    void ToggleOption(TBitCheckBox* const TfrmOptions::* box, bool before, const std::string& button) {
+        answerer.Then([box, before, button](TCustomForm& f) {
+            auto& options = dynamic_cast<TfrmOptions&>(f);
+            EXPECT_EQ((options.*box)->Checked(), before) << (options.*box)->Name();
+            Click(*(options.*box));
+            ClickNamed(f, button);
+        });
+        DeliverInput([this] { window->miOptions->Click(); });
+    }
     // The next query dialog gets one grid row (field label, operator, value),
     // then `more` runs on it, then OK.
     void QueryFor(const std::string& label, const std::string& op, const std::string& value,
@@ -542,13 +553,7 @@ TEST_P(TOVI58EndToEnd, QueryDialogAndSavedSchemeReloadTheGrid) {
 }
 
 TEST_P(TOVI58EndToEnd, OptionsDialogTurnsKeepAddingOff) {
-    answerer.Then([](TCustomForm& f) {
-        auto& options = dynamic_cast<TfrmOptions&>(f);
-        EXPECT_TRUE(options.chkKeepOnAdd->Checked());
-        Click(*options.chkKeepOnAdd);
-        Click(*options.btnOK);
-    });
-    DeliverInput([this] { window->miOptions->Click(); });
+    ToggleOption(&TfrmOptions::chkKeepOnAdd, true, "btnOK");
     EXPECT_FALSE(window->KeepOnAdd);
 
     Key(VK_F5);
@@ -561,12 +566,7 @@ TEST_P(TOVI58EndToEnd, OptionsDialogTurnsKeepAddingOff) {
     EXPECT_EQ(Field("MB002")->AsString(), "K504");
 
     // Cancel changes nothing.
-    answerer.Then([](TCustomForm& f) {
-        auto& options = dynamic_cast<TfrmOptions&>(f);
-        Click(*options.chkKeepOnAdd);
-        Click(*options.btnCancel);
-    });
-    DeliverInput([this] { window->miOptions->Click(); });
+    ToggleOption(&TfrmOptions::chkKeepOnAdd, false, "btnCancel");
     EXPECT_FALSE(window->KeepOnAdd);
     EXPECT_EQ(answerer.Pending(), 0u);
 }
@@ -607,13 +607,7 @@ TEST_P(TOVI58ColourEndToEnd, RowsPaintInRuleColoursAndTheColourFilterReloads) {
     EXPECT_TRUE(window->ColorManage);
 
     // Switching colour management off in the options: the window paints plainly again.
-    answerer.Then([](TCustomForm& f) {
-        auto& options = dynamic_cast<TfrmOptions&>(f);
-        EXPECT_TRUE(options.chkColorManage->Checked());
-        Click(*options.chkColorManage);
-        Click(*options.btnOK);
-    });
-    DeliverInput([this] { window->miOptions->Click(); });
+    ToggleOption(&TfrmOptions::chkColorManage, true, "btnOK");
     EXPECT_FALSE(window->ColorManage);
     EXPECT_FALSE(window->btnColorQuery->Visible());
     EXPECT_NE(Painted("汇总生成").first, 65535);
