@@ -154,6 +154,19 @@ private:
 TApplication* Application();
 TScreen* Screen();
 
+// The hourglass over every control for the length of a scope; the cursor it
+// found comes back when the scope ends, also through an error.
+class THourGlass {
+public:
+    THourGlass() : previous_(Screen()->Cursor()) { Screen()->SetCursor(crHourGlass); }
+    ~THourGlass() { Screen()->SetCursor(previous_); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+
+private:
+    TCursor previous_;
+};
+
 // The system default beep: runs Application()->OnBeep.
 void Beep();
 

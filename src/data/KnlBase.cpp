@@ -19,18 +19,6 @@
 
 namespace {
 
-// The hourglass for the scope.
-class THourGlass {
-public:
-    THourGlass() : previous_(Screen()->Cursor()) { Screen()->SetCursor(crHourGlass); }
-    ~THourGlass() { Screen()->SetCursor(previous_); }
-    THourGlass(const THourGlass&) = delete;
-    THourGlass& operator=(const THourGlass&) = delete;
-
-private:
-    TCursor previous_;
-};
-
 bool IsNested(const TDataSet* dataSet) {
     const auto* client = dynamic_cast<const TClientDataSet*>(dataSet);
     return client && client->DataSetField();

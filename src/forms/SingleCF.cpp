@@ -153,18 +153,6 @@ void AddGlyphs(TImageList& images, std::initializer_list<int> numbers) {
     }
 }
 
-// The hourglass cursor for the length of a scope.
-class THourGlassScope {
-public:
-    THourGlassScope() : previous_(Screen()->Cursor()) { Screen()->SetCursor(crHourGlass); }
-    ~THourGlassScope() { Screen()->SetCursor(previous_); }
-    THourGlassScope(const THourGlassScope&) = delete;
-    THourGlassScope& operator=(const THourGlassScope&) = delete;
-
-private:
-    TCursor previous_;
-};
-
 }  // namespace
 
 void SetQueryDialogFactory(TQueryDialogFactory factory) { QueryDialogFactory() = std::move(factory); }
@@ -803,7 +791,7 @@ void TfrmSingle::LoadQueryResult(const std::string& condition, const std::string
     TdmSingle* dm = SingleData();
     if (!dm) return;
     try {
-        THourGlassScope hourGlass;
+        THourGlass hourGlass;
         if (SqlType == 0) dm->AppServer.Call("SetTopRow", Variant(topRows));
         OpenMain(dm->cdsMain, TranslateCondition(condition), order);
         SetEditState(0);
@@ -1009,11 +997,13 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
             try {
                 AddRecord(true);
                 assign(main, record.Head);
-                for (const TImportValues& row : record.Body) {
-                    body->Append();
-                    assign(body, row);
-                    body->Post();
-                }
+                // Without body fields the body rows carry nothing to store.
+                if (!document.BodyFields.empty())
+                    for (const TImportValues& row : record.Body) {
+                        body->Append();
+                        assign(body, row);
+                        body->Post();
+                    }
                 ok = SaveRecord();
                 if (!ok) problem = "保存失败";
             } catch (const EAbort&) {

@@ -21,6 +21,13 @@
 //                miTable2Excel2 Ctrl+F2); P1 (miBBPrint, miBBSelectAll,
 //                miBBUnSelectAll); miTools (miCacl, miOptions)
 //
+// Keys: Ctrl+Tab / Ctrl+PageDown and Ctrl+Shift+Tab / Ctrl+PageUp move between
+// pages (while editing the round never reaches the browse page); Enter in the
+// grid shows the record on page 0. While editing, Enter on the last control of
+// a head page goes to the next page, on LastControl (or a button of that radio
+// group) saves, elsewhere moves on as Tab; "+", "*", "/" in a numeric field
+// open the calculator.
+//
 // The show step performs the host's open mode: 1 add, 3 edit, 5 print, 7 add
 // with preset values, 8 edit with preset values, 10 browse only, 11 import an
 // XML document (the condition text) and close. Closing gives ReturnCode 1
@@ -228,7 +235,13 @@ public:
     // Fills `menu` with the print formats (rebuilding when asked or empty) and
     // ticks the machine's default for VoucherFormatKey.
     virtual void BuildVoucherFormats(TMenuItem* menu, bool rebuild);
-    // Open mode 11: adds and saves every record of the import document.
+    // Open mode 11: adds and saves every record of the import document (see
+    // SingleImport.h), one after the other. Field names neither dataset has, a
+    // value longer than its field, a value its field refuses, a record the
+    // server refuses, and a document that cannot be read each end the import
+    // with E/000032 telling what and how many records were saved before; the
+    // failed record leaves nothing behind. Any document handed over sets
+    // ImportDone.
     virtual void ImportRecords(const std::string& documentText);
 
     // ---- other operations ----

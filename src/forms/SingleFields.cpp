@@ -4,7 +4,6 @@
 // and the attachment clean-up after a delete.
 #include <algorithm>
 
-#include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
@@ -386,9 +385,7 @@ void TfrmSingle::gdHeadMouseDown(TObject*, TMouseButton button, TShiftState, int
 // separator, 8 MR010 the value MR003 must hold.
 void TfrmSingle::FollowLink(TwwDBGrid* grid, TDataSet* dataSet) {
     if (!grid || !dataSet || !grid->SelectedField()) return;
-    const TCursor previous = Screen()->Cursor();
-    Screen()->SetCursor(crHourGlass);
-    const TScopeGuard restore([previous] { Screen()->SetCursor(previous); });
+    const THourGlass hourGlass;
     const std::string name = grid->SelectedField()->FieldName();
     if (Trim(grid->SelectedField()->Text()).empty()) return;
     const Variant answer = Brokers()->CallCounter(

@@ -20,6 +20,7 @@
 #include "src/query/QvQBE.h"
 #include "src/server/UserSettings.h"
 #include "tests/src/forms/RecordWindows.h"
+#include "tests/src/forms/MessageLog.h"
 #include "tests/src/forms/SessionTest.h"
 #include "tests/support/vcl/DialogAnswerer.h"
 #include "tests/support/vcl/TestForm.h"
@@ -29,20 +30,6 @@ namespace {
 
 // The power data of the demonstration's ADMIN group: every command.
 constexpr const char* kAllRights = "TOVI58,Y,N,-YYYYYYYYYYY,YYYYYYY,YYYYYYY";
-
-// Records every message shown by code as "kind/code" while it lives.
-class TMessageLog {
-public:
-    TMessageLog() {
-        previous_ = TBrokers::SetMessageObserver(
-            [this](const std::string& kind, const std::string& code) { Codes.push_back(kind + "/" + code); });
-    }
-    ~TMessageLog() { TBrokers::SetMessageObserver(previous_); }
-    std::vector<std::string> Codes;
-
-private:
-    TBrokers::TMessageObserver previous_;
-};
 
 class BaseCFTest : public SessionTest {
 protected:

@@ -4,7 +4,6 @@
 // sorting, the print and batch commands, related-program links, the import of
 // open mode 11 and the attachment clean-up.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "platform/db/Field.h"
 #include "platform/vcl/Application.h"
@@ -21,6 +20,7 @@
 #include "src/lib/SqlLiteral.h"
 #include "src/query/QvQBE.h"
 #include "src/server/UserDefINI.h"
+#include "tests/src/forms/MessageLog.h"
 #include "tests/src/forms/SessionTest.h"
 #include "tests/src/forms/SingleWindows.h"
 #include "tests/support/TempDir.h"
@@ -29,20 +29,6 @@
 #include "tests/support/vcl/UserInput.h"
 
 namespace {
-
-// Records every message shown by code as "kind/code" while it lives.
-class TMessageLog {
-public:
-    TMessageLog() {
-        previous_ = TBrokers::SetMessageObserver(
-            [this](const std::string& kind, const std::string& code) { Codes.push_back(kind + "/" + code); });
-    }
-    ~TMessageLog() { TBrokers::SetMessageObserver(previous_); }
-    std::vector<std::string> Codes;
-
-private:
-    TBrokers::TMessageObserver previous_;
-};
 
 // A window that records the related programs it starts instead of starting them.
 class TfrmLinkTest : public TfrmSingleTest {
@@ -94,18 +80,6 @@ protected:
         if (!rows.IsArray() || rows.Count() == 0) return "<none>";
         const Variant& v = rows[rows.LowBound()][0];
         return v.IsNull() ? "" : v.AsString();
-    }
-
-    // Runs statements on the company database behind the server's back.
-    void Write(const std::string& statements) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(dir.File("data/DEMO.db").c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
     }
 
     // Makes sure the company database exists (the first window creates it).
@@ -259,7 +233,7 @@ TEST_F(SingleCFTest, OpenModeElevenImportsTheDocumentAndCloses) {
     const std::string document =
         R"(<dataimport headfields="MB001|MB002|MB003|MB019" bodyfields="">)"
         R"(<r><head><row MB001="K5" MB002="K511" MB003="9101" MB019="导入一"/></head></r>)"
-        R"(<r><head><row MB001="K5" MB002="K512" MB003="9102" MB019="导入二"/></head></r>)"
+        R"(<r><head><row MB001="K5" MB002="K512" MB003="9102" MB019="导入二"/></head><body><row/></body></r>)"
         R"(</dataimport>)";
     TMessageLog log;
     auto window = Open(document, 11);
@@ -502,6 +476,19 @@ TEST_F(SingleCFTest, SpaceOnTheSelectionColumnMarksRowsThatBatchPrintPrintsInOrd
     PressKey(*window, VK_SPACE);
     PressKey(*window, VK_SPACE);
     EXPECT_TRUE(window->gdHead->SelectedList().empty()) << "a second Space unmarks";
+
+    // A double click marks the row clicked on the selection column and shows the
+    // record anywhere else.
+    TFDBGrid& grid = *window->gdHead;
+    const TRect mark = grid.CellRect(grid.IndicatorOffset(), 3);
+    DoubleClick(grid, mark.Left + 2, mark.Top + 2);
+    ASSERT_EQ(grid.SelectedList().size(), 1u);
+    EXPECT_EQ(window->Main()->FieldByName("MB002")->AsString(), "K503");
+    EXPECT_EQ(window->pgHead->ActivePage(), window->tbsBrowse);
+    const TRect other = grid.CellRect(grid.IndicatorOffset() + 2, 1);
+    DoubleClick(grid, other.Left + 2, other.Top + 2);
+    EXPECT_EQ(window->pgHead->ActivePage(), window->tbsHead1);
+    EXPECT_EQ(grid.SelectedList().size(), 1u);
 }
 
 // ---- printing ----
@@ -627,7 +614,7 @@ TEST_F(SingleCFTest, TheCalculatorWorksOnTheFocusedNumericField) {
 
 TEST_F(SingleCFTest, F2OnAUserDefinedEditOpensItsLinkedLookup) {
     CreateDatabase();
-    Write("INSERT INTO F2LINK VALUES ('1', 'CMSMQ', '19', 'CMSMQ', '19');"
+    ExecuteSql("INSERT INTO F2LINK VALUES ('1', 'CMSMQ', '19', 'CMSMQ', '19');"
           "INSERT INTO PROGFORMAT VALUES ('DEMO', 'TOVI58', '<MT_User><Components>"
           "<Component ID=\"edUDF02\"><DataSource>CMSMQ</DataSource><RefFileID>CMSMQ-19</RefFileID>"
           "<RefCondID>MB001</RefCondID></Component></Components></MT_User>');");
@@ -674,7 +661,7 @@ TEST_F(SingleCFTest, OptionsAfterOkReachTheWindowAndTheDataModule) {
 
 TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition) {
     CreateDatabase();
-    Write("DELETE FROM ADMMR WHERE MR001 = 'TOVI58'; INSERT INTO ADMMR (MR001, MR002, MR003, MR004, MR005, MR006, MR007, MR008, MR009, MR010, MR011) "
+    ExecuteSql("DELETE FROM ADMMR WHERE MR001 = 'TOVI58'; INSERT INTO ADMMR (MR001, MR002, MR003, MR004, MR005, MR006, MR007, MR008, MR009, MR010, MR011) "
           "VALUES ('TOVI58', '1', '', 'MB003', 'MB003', 'CMSI01', 'MQ001', 'MQ001', '', '', '1');");
     auto window = Open<TfrmLinkTest>();
     EXPECT_EQ(window->LinkFields, "MB003");
@@ -711,7 +698,7 @@ TEST_F(SingleCFTest, CtrlClickOnALinkCellStartsTheRelatedProgramWithItsCondition
 TEST_F(SingleCFTest, DeletingARecordRemovesItsAttachmentEntries) {
     CreateDatabase();
     // A key holding a quote must not change the clean-up statement.
-    Write("INSERT INTO AJSMB (MB001, MB002, MB003, COMPANY, CREATOR, USR_GROUP, FLAG) "
+    ExecuteSql("INSERT INTO AJSMB (MB001, MB002, MB003, COMPANY, CREATOR, USR_GROUP, FLAG) "
           "VALUES ('K5', 'K''9', '9101', 'DEMO', 'DS', 'ADMIN', 1);"
           "INSERT INTO ATTACH (Parent, CompanyID, KeyValues, SeqNo, DocID, Revision, FileName) "
           "VALUES ('TOVI58', 'DEMO', 'K5||K503', 1, 'D1', '1', 'a.txt');"
@@ -773,7 +760,7 @@ TEST_F(SingleCFTest, SavedSchemesFillTheQueryButtonsMenuAndLoadTheirRecords) {
         auto none = Open();
         EXPECT_EQ(none->btnQuery->Style(), TToolButtonStyle::tbsButton) << "no scheme: a plain button";
     }
-    Write("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ACTIVEPAGE) VALUES "
+    ExecuteSql("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ACTIVEPAGE) VALUES "
           "('汇总的', 'DS', 'TOVI58', '20240101', 'AJSMB.MB048 = ''2''', 1),"
           "('逐张的', 'DS', 'TOVI58', '20240101', 'AJSMB.MB048 = ''1''', 1),"
           "('别人的', 'U1', 'TOVI58', '20240101', 'AJSMB.MB048 = ''1''', 1);");
