@@ -59,6 +59,7 @@ protected:
         for (const char* linked : {"CMSI11.so", "ACTI01.so"}) WriteBytes(dir.File(std::string("lib/") + linked), "");
 
         const TServerSettings settings = db.OpenCompany();
+        if (!SetUpSql.empty()) db.Connect()->Execute(SetUpSql);
         std::string server = "ComputerName=127.0.0.1\nServerPort=211\n";
         if (GetParam() == TestBackend::SQLite) {
             RegisterAppServerClasses([settings] { return settings; });
@@ -223,6 +224,7 @@ protected:
     }
 
     std::string User = "DS";   // who logs in
+    std::string SetUpSql;      // run on the company database before the window opens
     TTestDatabase db{GetParam()};
     TempDir dir;
     ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
@@ -616,5 +618,23 @@ TEST_P(TOVI58ColourEndToEnd, RowsPaintInRuleColoursAndTheColourFilterReloads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TOVI58ColourEndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
+
+// A rule document that cannot be read costs U1 the colours, not the window.
+class TOVI58BrokenRulesEndToEnd : public TOVI58EndToEnd {
+protected:
+    TOVI58BrokenRulesEndToEnd() {
+        User = "U1";
+        SetUpSql = "UPDATE ADMNH SET NH003 = '<colormanager><head><component name=' WHERE NH001 = 'TOVI58'";
+    }
+};
+
+TEST_P(TOVI58BrokenRulesEndToEnd, WindowOpensWithoutColours) {
+    EXPECT_TRUE(window->Showing());
+    EXPECT_FALSE(window->btnColorQuery->Visible());
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"K501", "K502", "K503"}));
+    EXPECT_NE(Painted("汇总生成").first, 65535);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TOVI58BrokenRulesEndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
 
 }  // namespace
