@@ -246,6 +246,9 @@ public:
 
     // ---- other operations ----
     TdmSingle* SingleData() const;
+    // The saved-scheme menu, rebuilt at every show and when the query dialog
+    // changes the scheme list.
+    void BuildSchemeMenu();
     // The calculator on the focused control (button, miCacl, "+", "*", "/").
     void RunCalculator(TWinControl* control);
     // Rules of derived user-defined values, read by LoadUserRights.
@@ -310,8 +313,6 @@ private:
     void DefineWindow();
     // Step 8 of the show: the fields that have related-program links.
     void LoadLinkFields();
-    // The saved-scheme menu, rebuilt at every show.
-    void BuildSchemeMenu();
     // Loads cdsMain with a condition and order as the query command does
     // (SetTopRow in dialect 0; errors shown, then W/000001); then the browse page.
     void LoadQueryResult(const std::string& condition, const std::string& order, int topRows);

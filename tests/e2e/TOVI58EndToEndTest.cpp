@@ -11,14 +11,19 @@
 
 #include "platform/core/Automation.h"
 #include "platform/db/ClientDataSet.h"
+#include "platform/vcl/Button.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/CheckBox.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ToolBar.h"
+#include "src/controls/BtChkBox.h"
 #include "src/controls/ExtPage.h"
 #include "src/controls/FDBGrid.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/PickWindow.h"
+#include "platform/vcl/StringAlignGrid.h"
 #include "services/appserver/AppServer.h"
 #include "services/appserver/AppServerDaemon.h"
 #include "services/workcenter/ServerLink.h"
@@ -27,6 +32,10 @@
 #include "src/controls/FDbChkBox.h"
 #include "src/controls/QvDBRadioGroup.h"
 #include "src/controls/QvnEdit.h"
+#include "src/display/OptionsCF.h"
+#include "src/display/QvColorQBE.h"
+#include "src/query/DocuConditionCF.h"
+#include "src/query/QvQBEForm.h"
 #include "src/host/DLLMTCtrller.h"
 #include "src/programs/tovi58/TOVI58CD.h"
 #include "src/programs/tovi58/TOVI58CF.h"
@@ -50,6 +59,7 @@ protected:
         for (const char* linked : {"CMSI11.so", "ACTI01.so"}) WriteBytes(dir.File(std::string("lib/") + linked), "");
 
         const TServerSettings settings = db.OpenCompany();
+        if (!SetUpSql.empty()) db.Connect()->Execute(SetUpSql);
         std::string server = "ComputerName=127.0.0.1\nServerPort=211\n";
         if (GetParam() == TestBackend::SQLite) {
             RegisterAppServerClasses([settings] { return settings; });
@@ -82,13 +92,13 @@ protected:
 
         // As the shell does: the work center logs the user in, then the window opens.
         Variant workCenter = CreateOleObject("KestrinWorkCenter.Manager");
-        workCenter.Set("UserID", "DS");
+        workCenter.Set("UserID", User);
         workCenter.Set("CompanyID", "DEMO");
         workCenter.Set("DatabaseName", db.Name());
         workCenter.Set("Password", "demo");
         workCenter.Call("Connect");
         controller->WorkCenter = workCenter;
-        ASSERT_EQ(controller->OpenForm(Variant::ArrayOf({"DS", "DEMO", db.Name(), Variant(0), "e2e"})), 0);
+        ASSERT_EQ(controller->OpenForm(Variant::ArrayOf({User, "DEMO", db.Name(), Variant(0), "e2e"})), 0);
         controller->SetOpenMode(0, 511, Variant());
         controller->SetVisible(1);
         window = dynamic_cast<TfrmTOVI58*>(static_cast<TDLLMTCtrller&>(*controller).Form());
@@ -168,7 +178,53 @@ protected:
         return rows.IsArray() && rows.Count() > 0 ? rows[0][0].AsString() : "<none>";
     }
     std::string ActivePage() const { return window->pgHead->ActivePage()->Caption(); }
+    // The MB002 of the records the browse grid holds, in order.
+    std::vector<std::string> Loaded() {
+        std::vector<std::string> codes;
+        for (main->First(); !main->Eof(); main->Next()) codes.push_back(main->FieldByName("MB002")->AsString());
+        main->First();
+        return codes;
+    }
+    // What the browse grid paints for a record's MB002 cell: brush and text colours.
+    std::pair<TColor, TColor> Painted(const std::string& mb002) {
+        TCanvas canvas;
+        window->gdHead->PaintOn(canvas);
+        for (const TCanvasOp& op : canvas.Ops())
+            if (op.Text == mb002) return {op.BrushColor, op.FontColor};
+        return {clNone, clNone};
+    }
+    // The options dialog from the tools menu: one check box clicked (checked
+    // before as `before` says), then the button named `button`.
+    void ToggleOption(TBitCheckBox* const TfrmOptions::* box, bool before, const std::string& button) {
+        answerer.Then([box, before, button](TCustomForm& f) {
+            auto& options = dynamic_cast<TfrmOptions&>(f);
+            EXPECT_EQ((options.*box)->Checked(), before) << (options.*box)->Name();
+            Click(*(options.*box));
+            ClickNamed(f, button);
+        });
+        DeliverInput([this] { window->miOptions->Click(); });
+    }
+    // The next query dialog gets one grid row (field label, operator, value),
+    // then `more` runs on it, then OK.
+    void QueryFor(const std::string& label, const std::string& op, const std::string& value,
+                  std::function<void(TQBEForm&)> more = {}) {
+        answerer.Then([label, op, value, more](TCustomForm& f) {
+            auto& query = dynamic_cast<TQBEForm&>(f);
+            TStringAlignGrid& grid = *query.sg1;
+            grid.HideEditor(false);
+            while (grid.RowCount() > 2) grid.DeleteRow(grid.RowCount() - 1);
+            grid.SetCells(0, 1, label);
+            query.Model().FieldChosen(1);
+            grid.SetCells(1, 1, op);
+            grid.SetCells(2, 1, value);
+            grid.SetCells(3, 1, "");
+            if (more) more(query);
+            Click(*query.BBOK);
+        });
+    }
 
+    std::string User = "DS";   // who logs in
+    std::string SetUpSql;      // run on the company database before the window opens
     TTestDatabase db{GetParam()};
     TempDir dir;
     ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
@@ -458,6 +514,127 @@ TEST_P(TOVI58EndToEnd, RelatedProgramLinkStartsTheProgramWithItsCondition) {
     EXPECT_EQ(Started, std::vector<std::string>{"CMSI11 MQ001='K502'"});
 }
 
+TEST_P(TOVI58EndToEnd, QueryDialogAndSavedSchemeReloadTheGrid) {
+    // The label the query grid offers for MB002.
+    std::string label;
+    QueryFor("", "", "", [&label](TQBEForm& query) {
+        const TRecordInfoList& fields = query.Model().RecordInfos();
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields.Names(i) == "MB002") label = fields.Info(i)->Label;
+    });
+    Click(*window->btnQuery);
+    ASSERT_FALSE(label.empty()) << "the query offers MB002";
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"K501", "K502", "K503"})) << "no condition: every record";
+    EXPECT_EQ(ActivePage(), "信息浏览");
+
+    // A condition, saved as a scheme from the dialog before OK.
+    QueryFor(label, "大于", "K501", [this](TQBEForm& query) {
+        answerer.Then([](TCustomForm& f) {
+            auto& name = dynamic_cast<TfrmDocuCondition&>(f);
+            name.edConName->SetText("单别大于K501");
+            Click(*name.btnOk);
+        });
+        Click(*query.btnInsert);
+    });
+    Click(*window->btnQuery);
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"K502", "K503"}));
+    ASSERT_EQ(window->mnCondition->Items()->Count(), 1) << "saving in the dialog rebuilt the scheme menu";
+    EXPECT_EQ(window->mnCondition->Items()->Items(0)->Caption(), "单别大于K501");
+    EXPECT_EQ(window->btnQuery->DropdownMenu(), window->mnCondition);
+
+    QueryFor(label, "等于", "K501");
+    Click(*window->btnQuery);
+    EXPECT_EQ(Loaded(), std::vector<std::string>{"K501"});
+
+    // The saved scheme from the query button's menu: loaded without the dialog.
+    DeliverInput([this] { window->mnCondition->Items()->Items(0)->Click(); });
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"K502", "K503"}));
+    EXPECT_EQ(ActivePage(), "信息浏览");
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+TEST_P(TOVI58EndToEnd, OptionsDialogTurnsKeepAddingOff) {
+    ToggleOption(&TfrmOptions::chkKeepOnAdd, true, "btnOK");
+    EXPECT_FALSE(window->KeepOnAdd);
+
+    Key(VK_F5);
+    PickRow("K504");
+    Key(VK_F2);
+    TypeInto(*window->edMB003, "9102");
+    Key(VK_F12);
+    EXPECT_EQ(Stored("MB002", "K504"), "K504");
+    EXPECT_EQ(window->EditState(), 0) << "saved, and no new record follows";
+    EXPECT_EQ(Field("MB002")->AsString(), "K504");
+
+    // Cancel changes nothing.
+    ToggleOption(&TfrmOptions::chkKeepOnAdd, false, "btnCancel");
+    EXPECT_FALSE(window->KeepOnAdd);
+    EXPECT_EQ(answerer.Pending(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TOVI58EndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
+
+// U1, whose demonstration setting turns colour management on.
+class TOVI58ColourEndToEnd : public TOVI58EndToEnd {
+protected:
+    TOVI58ColourEndToEnd() { User = "U1"; }
+};
+
+TEST_P(TOVI58ColourEndToEnd, RowsPaintInRuleColoursAndTheColourFilterReloads) {
+    ASSERT_TRUE(window->ColorManage);
+    EXPECT_TRUE(window->btnColorQuery->Visible());
+    ASSERT_EQ(window->pmColorCondition->Items()->Count(), 2);
+    EXPECT_EQ(window->pmColorCondition->Items()->Items(0)->Caption(), "汇总生成");
+    DeliverInput([this] { window->pgHead->SetActivePage(window->tbsBrowse); });
+    const std::vector<std::string> all = Loaded();
+    ASSERT_EQ(all, (std::vector<std::string>{"K501", "K502", "K503"}));
+    // Cells outside the link columns (MB002 and MB003 are blue as links).
+    EXPECT_EQ(Painted("逐张生成").second, clBlack) << "K501 meets no condition";
+    EXPECT_EQ(Painted("汇总生成").first, 65535) << "K502, 汇总生成: yellow";
+    EXPECT_EQ(Painted("费用分摊单").second, 16711680) << "K503, 科目来自分录设置: blue text";
+    EXPECT_NE(Painted("费用分摊单").first, 65535);
+
+    // A condition of the menu filters by itself.
+    DeliverInput([this] { window->pmColorCondition->Items()->Items(0)->Click(); });
+    EXPECT_EQ(Loaded(), std::vector<std::string>{"K502"});
+    EXPECT_EQ(Painted("汇总生成").first, 65535);
+    DeliverInput([this] { window->pmColorCondition->Items()->Items(1)->Click(); });
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"K502", "K503"})) << "narrows the query, not the last filter";
+
+    // The colour filter dialog: nothing ticked loads the query's records again.
+    answerer.Then([](TCustomForm& f) { Click(*dynamic_cast<TColorQBEForm&>(f).ConditionBox(1)); }).Click("BBOK");
+    Click(*window->btnColorQuery);
+    EXPECT_EQ(Loaded(), all);
+    EXPECT_TRUE(window->ColorManage);
+
+    // Switching colour management off in the options: the window paints plainly again.
+    ToggleOption(&TfrmOptions::chkColorManage, true, "btnOK");
+    EXPECT_FALSE(window->ColorManage);
+    EXPECT_FALSE(window->btnColorQuery->Visible());
+    EXPECT_NE(Painted("汇总生成").first, 65535);
+    EXPECT_EQ(answerer.Pending(), 0u);
+    EXPECT_EQ(Messages, std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TOVI58ColourEndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
+
+// A rule document that cannot be read costs U1 the colours, not the window.
+class TOVI58BrokenRulesEndToEnd : public TOVI58EndToEnd {
+protected:
+    TOVI58BrokenRulesEndToEnd() {
+        User = "U1";
+        SetUpSql = "UPDATE ADMNH SET NH003 = '<colormanager><head><component name=' WHERE NH001 = 'TOVI58'";
+    }
+};
+
+TEST_P(TOVI58BrokenRulesEndToEnd, WindowOpensWithoutColours) {
+    EXPECT_TRUE(window->Showing());
+    EXPECT_FALSE(window->btnColorQuery->Visible());
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"K501", "K502", "K503"}));
+    EXPECT_NE(Painted("汇总生成").first, 65535);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TOVI58BrokenRulesEndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
 
 }  // namespace

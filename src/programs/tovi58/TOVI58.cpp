@@ -5,6 +5,7 @@
 
 #include "platform/db/Fields.h"
 #include "src/controls/ControlClasses.h"
+#include "src/display/SingleWindowServices.h"
 #include "src/host/DLLFunc.h"
 #include "src/language/FixWideCharCodepage.h"
 #include "src/lib/LibSys.h"
@@ -19,6 +20,8 @@ __attribute__((constructor)) void ModuleStartUp() {
     RegisterControlClasses();
     // Program windows offer fixed value lists through the value-pick dialog.
     InstallValuePickDialog();
+    // The query, scheme, options and colour dialogs of the window.
+    InstallSingleWindowServices();
     // Big5 pairs outside the standard table must survive conversions on a 950 system.
     SwitchWideCharFixOn(SystemCodePage());
     // The window the controller opens.
@@ -28,6 +31,7 @@ __attribute__((constructor)) void ModuleStartUp() {
 }
 
 __attribute__((destructor)) void ModuleShutDown() {
+    UninstallSingleWindowServices();
     UninstallValuePickDialog();
     if (frmRadicalClass == &TfrmTOVI58::StaticClass()) frmRadicalClass = nullptr;
     SwitchWideCharFixOff();
