@@ -64,24 +64,6 @@ void RestoreScheme(TQBEModel& model, int activePage, const std::string& schemeTe
     dialog->DoCondition();
 }
 
-bool RunOptionsDialog(TfrmSingle& window, TOptionsResult& result) {
-    TUserOptions options;
-    options.KeepOnAdd = result.KeepOnAdd;
-    options.FocusPageOne = result.FocusPageOne;
-    options.ColorManage = result.ColorManage;
-    options.Numbers = {result.QuantityFieldAutoZero, result.QuantityFieldThousand, result.MoneyFieldAutoZero,
-                       result.MoneyFieldThousand};
-    if (!ExecuteOptions(window, options)) return false;
-    result.KeepOnAdd = options.KeepOnAdd;
-    result.FocusPageOne = options.FocusPageOne;
-    result.ColorManage = options.ColorManage;
-    result.QuantityFieldAutoZero = options.Numbers.QuantityFieldAutoZero;
-    result.QuantityFieldThousand = options.Numbers.QuantityFieldThousand;
-    result.MoneyFieldAutoZero = options.Numbers.MoneyFieldAutoZero;
-    result.MoneyFieldThousand = options.Numbers.MoneyFieldThousand;
-    return true;
-}
-
 // ---- colour management ----
 
 TColorManagement* ColorsOf(const TfrmSingle& window) {
@@ -168,7 +150,7 @@ TColorFilter MakeColorFilter() {
 void InstallSingleWindowServices() {
     SetQueryDialogFactory(CreateQueryDialog);
     SetSchemeRestorer(RestoreScheme);
-    SetOptionsDialog(RunOptionsDialog);
+    SetOptionsDialog([](TfrmSingle& window, TUserOptions& options) { return ExecuteOptions(window, options); });
     SetColorFilter(MakeColorFilter());
 }
 

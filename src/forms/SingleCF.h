@@ -47,6 +47,7 @@
 #include "platform/vcl/DBGrid.h"
 #include "src/data/SingleCD.h"
 #include "src/forms/BaseCF.h"
+#include "src/server/UserSettings.h"
 
 class TExtPageControl;
 class TFDBGrid;
@@ -71,18 +72,9 @@ void SetQueryDialogFactory(TQueryDialogFactory factory);
 using TSchemeRestorer = std::function<void(TQBEModel& model, int activePage, const std::string& schemeText)>;
 void SetSchemeRestorer(TSchemeRestorer restore);
 
-// What the options dialog answers after OK.
-struct TOptionsResult {
-    bool KeepOnAdd = true;
-    bool FocusPageOne = true;
-    bool ColorManage = false;
-    bool MoneyFieldAutoZero = true;
-    bool MoneyFieldThousand = true;
-    bool QuantityFieldAutoZero = true;
-    bool QuantityFieldThousand = true;
-};
-// Runs the options dialog owned by the window; true after OK with `result` filled.
-using TOptionsDialog = std::function<bool(TfrmSingle& window, TOptionsResult& result)>;
+// Runs the options dialog owned by the window, starting from the window's
+// current options; true after OK with `options` holding the user's answer.
+using TOptionsDialog = std::function<bool(TfrmSingle& window, TUserOptions& options)>;
 void SetOptionsDialog(TOptionsDialog dialog);
 
 // The colour rules of a window's grid (colour management). All members may be

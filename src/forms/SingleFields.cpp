@@ -468,26 +468,23 @@ void TfrmSingle::miTable2Excel2Click(TObject*) {
 void TfrmSingle::miOptionsClick(TObject*) {
     if (!OptionsDialog()) return;
     const bool colorBefore = ColorManage;
-    TOptionsResult result;
-    result.KeepOnAdd = KeepOnAdd;
-    result.FocusPageOne = FocusPageOne;
-    result.ColorManage = ColorManage;
+    TUserOptions options;
+    options.KeepOnAdd = KeepOnAdd;
+    options.FocusPageOne = FocusPageOne;
+    options.ColorManage = ColorManage;
     TdmBase* dm = BaseData();
-    if (dm) {
-        result.MoneyFieldAutoZero = dm->MoneyFieldAutoZero;
-        result.MoneyFieldThousand = dm->MoneyFieldThousand;
-        result.QuantityFieldAutoZero = dm->QuantityFieldAutoZero;
-        result.QuantityFieldThousand = dm->QuantityFieldThousand;
-    }
-    if (!OptionsDialog()(*this, result)) return;
-    KeepOnAdd = result.KeepOnAdd;
-    FocusPageOne = result.FocusPageOne;
-    if (colorBefore && !result.ColorManage) ResetColorManage();
+    if (dm)
+        options.Numbers = {dm->QuantityFieldAutoZero, dm->QuantityFieldThousand, dm->MoneyFieldAutoZero,
+                           dm->MoneyFieldThousand};
+    if (!OptionsDialog()(*this, options)) return;
+    KeepOnAdd = options.KeepOnAdd;
+    FocusPageOne = options.FocusPageOne;
+    if (colorBefore && !options.ColorManage) ResetColorManage();
     if (!dm) return;
-    dm->MoneyFieldAutoZero = result.MoneyFieldAutoZero;
-    dm->MoneyFieldThousand = result.MoneyFieldThousand;
-    dm->QuantityFieldAutoZero = result.QuantityFieldAutoZero;
-    dm->QuantityFieldThousand = result.QuantityFieldThousand;
+    dm->MoneyFieldAutoZero = options.Numbers.MoneyFieldAutoZero;
+    dm->MoneyFieldThousand = options.Numbers.MoneyFieldThousand;
+    dm->QuantityFieldAutoZero = options.Numbers.QuantityFieldAutoZero;
+    dm->QuantityFieldThousand = options.Numbers.QuantityFieldThousand;
     // Detached and attached again, every control redraws with the new formats.
     for (int i = 0; i < dm->ComponentCount(); ++i)
         if (auto* source = dynamic_cast<TDataSource*>(dm->Components(i))) {

@@ -642,10 +642,10 @@ TEST_F(SingleCFTest, F2OnAUserDefinedEditOpensItsLinkedLookup) {
 
 TEST_F(SingleCFTest, OptionsAfterOkReachTheWindowAndTheDataModule) {
     auto window = Open();
-    SetOptionsDialog([](TfrmSingle&, TOptionsResult& result) {
-        result.KeepOnAdd = false;
-        result.FocusPageOne = false;
-        result.MoneyFieldThousand = false;
+    SetOptionsDialog([](TfrmSingle&, TUserOptions& options) {
+        options.KeepOnAdd = false;
+        options.FocusPageOne = false;
+        options.Numbers.MoneyFieldThousand = false;
         return true;
     });
     DeliverInput([&] { window->miOptions->Click(); });
