@@ -115,14 +115,6 @@ bool RunColorDialog(TfrmSingle& window) {
     return colors->Dialog()->ColorManageState();
 }
 
-std::string RowMessage(TfrmSingle& window) {
-    TColorManagement* colors = ColorsOf(window);
-    TdmBase* dm = window.BaseData();
-    if (!colors || !colors->Rules() || !dm || !dm->cdsMain->Active() || dm->cdsMain->IsEmpty()) return {};
-    return colors->Rules()->RecordMessage(*window.gdHead, *dm->cdsMainColor,
-                                          KeyValueTexts(*dm->cdsMain, dm->KeyFields()), dm->KeyFields());
-}
-
 TColorFilter MakeColorFilter() {
     TColorFilter filter;
     filter.Load = LoadColors;
@@ -134,7 +126,10 @@ TColorFilter MakeColorFilter() {
         if (TColorManagement* colors = ColorsOf(window); colors && field && font && brush)
             colors->CellColors(*field, *font, *brush);
     };
-    filter.RowMessage = RowMessage;
+    filter.RowMessage = [](TfrmSingle& window, int x, int y) {
+        TColorManagement* colors = ColorsOf(window);
+        return colors ? colors->HintAt(x, y) : std::string();
+    };
     filter.Reset = [](TfrmSingle& window) {
         if (TColorManagement* colors = ColorsOf(window)) colors->Reset();
     };

@@ -89,9 +89,10 @@ struct TColorFilter {
     std::function<void(TfrmSingle& window, TMenuItem* item)> Select;
     // Reloads with the chosen colour condition.
     std::function<void(TfrmSingle& window)> Filter;
-    // Paints a row by the rules; the rule's "msg" of the current record.
+    // Paints a row by the rules.
     std::function<void(TfrmSingle& window, TField* field, TFont* font, TBrush* brush)> CellColors;
-    std::function<std::string(TfrmSingle& window)> RowMessage;
+    // The rule's "msg" of the record under the mouse at (x, y) of gdHead.
+    std::function<std::string(TfrmSingle& window, int x, int y)> RowMessage;
     // Clears the highlighting.
     std::function<void(TfrmSingle& window)> Reset;
     // The colours of the current record: forgotten, and taken from the colour dataset.

@@ -360,7 +360,7 @@ void TfrmSingle::gdHeadMouseMove(TObject*, TShiftState shift, int x, int y) {
     gdHead->SetShowHint(false);
     gdHead->SetCursor(crDefault);
     LinkArmed = false;
-    if (ColorManage && ColorFilter().RowMessage) gdHead->SetHint(ColorFilter().RowMessage(*this));
+    if (ColorManage && ColorFilter().RowMessage) gdHead->SetHint(ColorFilter().RowMessage(*this, x, y));
 }
 
 void TfrmSingle::gdHeadKeyUp(TObject*, uint16_t&, TShiftState) {

@@ -595,6 +595,12 @@ TEST_P(TOVI58ColourEndToEnd, RowsPaintInRuleColoursAndTheColourFilterReloads) {
     EXPECT_EQ(Painted("费用分摊单").second, 16711680) << "K503, 科目来自分录设置: blue text";
     EXPECT_NE(Painted("费用分摊单").first, 65535);
 
+    // The hint is the rule of the record under the mouse, wherever the cursor stands.
+    const TPoint k503 = Cell("K503", "MB019");
+    ASSERT_TRUE(main->Locate("MB002", "K501", {}));
+    MouseMove(*window->gdHead, k503.X, k503.Y, {});
+    EXPECT_EQ(window->gdHead->Hint(), "科目来自分录设置");
+
     // A condition of the menu filters by itself.
     DeliverInput([this] { window->pmColorCondition->Items()->Items(0)->Click(); });
     EXPECT_EQ(Loaded(), std::vector<std::string>{"K502"});
