@@ -83,7 +83,21 @@ void TQvUserMessages::Assign(const TPersistent* source) {
 // ---- TQvUserDialogInfo --------------------------------------------------------------
 
 const TClassInfo& TQvUserDialogInfo::StaticClass() {
-    static const TClassInfo info("TQvUserDialogInfo", &TPersistent::StaticClass());
+    // Every text is a published text property, so that language files and the
+    // code-page converter reach them by name ("UserDialogInfo.BtnClose").
+    static const TClassInfo info = [] {
+        TClassInfo c("TQvUserDialogInfo", &TPersistent::StaticClass());
+        for (const TEntry& entry : Entries()) {
+            TPropInfo p;
+            p.Name = entry.Property;
+            p.Type = &StringType();
+            const std::string name = entry.Property;
+            p.Get = [name](const TObject& o) { return Variant(static_cast<const TQvUserDialogInfo&>(o).Text(name)); };
+            p.Set = [name](TObject& o, const Variant& v) { static_cast<TQvUserDialogInfo&>(o).SetText(name, v.AsString()); };
+            c.Add(std::move(p));
+        }
+        return c;
+    }();
     return info;
 }
 

@@ -4,6 +4,7 @@
 // of it (Ctrl+F only from a grid).
 #include <gtest/gtest.h>
 
+#include "platform/classes/PropertyAccess.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -343,6 +344,19 @@ TEST(QvSearchTest, TextSetsAssignAndCopy) {
     b.SetUserMessages(&m);
     EXPECT_EQ("The search string cannot be blank.", b.UserMessages()->SearchedTextBlank());
     EXPECT_NE(&m, b.UserMessages()) << "copied, not taken over";
+}
+
+// Language files set the dialog's texts through property paths.
+TEST(QvSearchTest, DialogTextsArePublishedProperties) {
+    TQvUserIntl owner(nullptr);
+    TQvUserIntl* intl = &owner;
+    for (const TQvUserDialogInfo::TEntry& entry : TQvUserDialogInfo::Entries()) {
+        SCOPED_TRACE(entry.Property);
+        const std::string path = std::string("UserDialogInfo.") + entry.Property;
+        SetPropValueByPath(intl, path, Variant(std::string("text of ") + entry.Property));
+        EXPECT_EQ(GetPropValueByPath(intl, path).AsString(), std::string("text of ") + entry.Property);
+        EXPECT_EQ(intl->UserDialogInfo()->Text(entry.Property), std::string("text of ") + entry.Property);
+    }
 }
 
 }  // namespace
