@@ -22,9 +22,9 @@
 const char* const kColorXmlError = "颜色管理xml格式错误";
 const char* const kColorFilterError = "颜色筛选出错！！";
 
-// ---- the colour-specification text -------------------------------------------------
+// ---- the colour style text -------------------------------------------------
 
-bool ReadColorSpec(const std::string& spec, const std::string& name, std::string& value) {
+bool ReadColorStyle(const std::string& spec, const std::string& name, std::string& value) {
     const std::string key = name + "=";
     const size_t at = spec.find(key);
     if (at == std::string::npos) return false;
@@ -52,15 +52,15 @@ TColor ComplementColor(TColor color) noexcept {
 
 namespace {
 
-bool SpecFlag(const std::string& spec, const char* name) {
+bool StyleFlag(const std::string& spec, const char* name) {
     std::string value;
-    return ReadColorSpec(spec, name, value) && value == "Y";
+    return ReadColorStyle(spec, name, value) && value == "Y";
 }
 
-void AddSpecStyles(const std::string& spec, TFont& font) {
+void AddFontStyles(const std::string& spec, TFont& font) {
     TFontStyles style = font.Style();
-    if (SpecFlag(spec, "bold")) style.Include(TFontStyle::fsBold);
-    if (SpecFlag(spec, "italic")) style.Include(TFontStyle::fsItalic);
+    if (StyleFlag(spec, "bold")) style.Include(TFontStyle::fsBold);
+    if (StyleFlag(spec, "italic")) style.Include(TFontStyle::fsItalic);
     font.SetStyle(style);
 }
 
@@ -154,10 +154,10 @@ struct TColorComponents::TRowMemo {
     bool Valid = false;
     const TwwDBGrid* Grid = nullptr;
     std::string KeyList;
-    std::unordered_map<int, std::vector<TCellSpec>> Rows;
-    std::vector<TCellSpec> Scratch;
+    std::unordered_map<int, std::vector<TCellStyle>> Rows;
+    std::vector<TCellStyle> Scratch;
     int LastPosition = -1;
-    const std::vector<TCellSpec>* Last = nullptr;
+    const std::vector<TCellStyle>* Last = nullptr;
     TDataSource MainSource{nullptr}, ColorSource{nullptr};
     TWatch MainWatch{Valid}, ColorWatch{Valid};
 
@@ -174,7 +174,7 @@ struct TColorComponents::TRowMemo {
     // The grid's colour text for the record at `position` of the main dataset:
     // the colour row at the same position when its keys match, else the one the
     // keys locate. False when there is none.
-    bool FindSpec(TDataSet& main, TDataSet& colors, int position, std::string& spec) {
+    bool FindStyle(TDataSet& main, TDataSet& colors, int position, std::string& spec) {
         if (!Resolved) {
             Resolved = true;
             MainKeys.clear();
@@ -200,7 +200,7 @@ struct TColorComponents::TRowMemo {
         }
         std::vector<std::string> keyValues;
         for (const TField* key : MainKeys) keyValues.push_back(key->AsString());
-        return ColorRecordSpec(colors, KeyList, keyValues, -1, Grid->Name(), spec);
+        return ColorRecordStyle(colors, KeyList, keyValues, -1, Grid->Name(), spec);
     }
 
     // Starts afresh when the datasets, the grid or the key list differ, when
@@ -237,15 +237,15 @@ TColorComponents::TColorComponents(TComponent* window, const std::string& sectio
 
 TColorComponents::~TColorComponents() = default;
 
-TColorComponents::TCellSpec TColorComponents::TCellSpec::Read(const std::string& spec) {
-    TCellSpec parts;
+TColorComponents::TCellStyle TColorComponents::TCellStyle::Read(const std::string& spec) {
+    TCellStyle parts;
     std::string value;
     try {
-        if (ReadColorSpec(spec, "bkcolor", value)) {
+        if (ReadColorStyle(spec, "bkcolor", value)) {
             parts.Background = ColorNumber(value);
             parts.HasBackground = true;
         }
-        if (ReadColorSpec(spec, "colorx", value)) {
+        if (ReadColorStyle(spec, "colorx", value)) {
             parts.Text = ColorNumber(value);
             parts.HasText = true;
         }
@@ -253,14 +253,14 @@ TColorComponents::TCellSpec TColorComponents::TCellSpec::Read(const std::string&
         parts.Unreadable = true;
         return parts;
     }
-    parts.Bold = SpecFlag(spec, "bold");
-    parts.Italic = SpecFlag(spec, "italic");
+    parts.Bold = StyleFlag(spec, "bold");
+    parts.Italic = StyleFlag(spec, "italic");
     return parts;
 }
 
 // A grid cell: background to the brush, text colour and styles to the font; a
 // text colour that would vanish on its background turns into its complement.
-bool TColorComponents::TCellSpec::ApplyTo(TBrush& brush, TFont& font) const {
+bool TColorComponents::TCellStyle::ApplyTo(TBrush& brush, TFont& font) const {
     if (HasBackground) brush.SetColor(Background);
     if (HasText) font.SetColor(Text);
     if (Unreadable) return false;
@@ -339,7 +339,7 @@ void TColorComponents::RestoreColors() {
     }
 }
 
-bool TColorComponents::ColorRecordSpec(TDataSet& colorData, const std::string& keyList,
+bool TColorComponents::ColorRecordStyle(TDataSet& colorData, const std::string& keyList,
                                        const std::vector<std::string>& keyValues, int hint, const std::string& column,
                                        std::string& spec) {
     if (!colorData.Active()) return false;
@@ -386,23 +386,23 @@ void TColorComponents::ApplyRecord(TDataSet& colorData, TDataSet& mainData, cons
         TColorComponent& item = *Items(i);
         if (!item.component_ || IsGridItem(item)) continue;
         std::string spec;
-        if (!ColorRecordSpec(colorData, keyList, keyValues, hint, item.component_->Name(), spec)) continue;
+        if (!ColorRecordStyle(colorData, keyList, keyValues, hint, item.component_->Name(), spec)) continue;
         TFont* font = FontOf(item.component_);
         const bool hasColor = HasProperty(item.component_, "Color");
         try {
             if (hasColor && font) font->SetStyle({});
             std::string value;
             // A control the window has given a colour of its own keeps it.
-            if (ReadColorSpec(spec, "bkcolor", value) && hasColor &&
+            if (ReadColorStyle(spec, "bkcolor", value) && hasColor &&
                 (item.savedColor_ == clWhite || item.savedColor_ == clWindow || item.savedColor_ == clHighlightText))
                 SetPropValue(item.component_, "Color", ColorNumber(value));
-            if (ReadColorSpec(spec, "colorx", value) && font) {
+            if (ReadColorStyle(spec, "colorx", value) && font) {
                 TColor color = ColorNumber(value);
                 if (hasColor && color == static_cast<TColor>(GetPropValue(item.component_, "Color").AsInteger()))
                     color = ComplementColor(color);
                 font->SetColor(color);
             }
-            if (font) AddSpecStyles(spec, *font);
+            if (font) AddFontStyles(spec, *font);
         } catch (const EConvertError&) {
             if (font) {
                 font->SetColor(clWhite);
@@ -413,7 +413,7 @@ void TColorComponents::ApplyRecord(TDataSet& colorData, TDataSet& mainData, cons
     }
 }
 
-const std::vector<TColorComponents::TCellSpec>& TColorComponents::RowSpecs(TwwDBGrid& grid, TDataSet& colorData,
+const std::vector<TColorComponents::TCellStyle>& TColorComponents::RowStyles(TwwDBGrid& grid, TDataSet& colorData,
                                                                             const std::string& keyList) {
     TDataSet* main = grid.DataSet();
     memo_->Check(grid, main, &colorData, keyList);
@@ -427,17 +427,17 @@ const std::vector<TColorComponents::TCellSpec>& TColorComponents::RowSpecs(TwwDB
         memo_->Last = &it->second;
         return it->second;
     }
-    std::vector<TCellSpec> specs;
+    std::vector<TCellStyle> specs;
     int rules = 0;   // every whole-row rule of the grid reads the grid's column
     for (int i = 0; i < Count(); ++i) rules += Items(i)->component_ == &grid && Items(i)->columnName_.empty();
     std::string spec;
-    if (rules > 0 && main && colorData.Active() && memo_->FindSpec(*main, colorData, position, spec) && !spec.empty())
-        specs.assign(static_cast<size_t>(rules), TCellSpec::Read(spec));
+    if (rules > 0 && main && colorData.Active() && memo_->FindStyle(*main, colorData, position, spec) && !spec.empty())
+        specs.assign(static_cast<size_t>(rules), TCellStyle::Read(spec));
     if (inserting) {
         memo_->Scratch = std::move(specs);
         return memo_->Scratch;
     }
-    std::vector<TCellSpec>& kept = memo_->Rows[position];
+    std::vector<TCellStyle>& kept = memo_->Rows[position];
     kept = std::move(specs);
     memo_->LastPosition = position;
     memo_->Last = &kept;
@@ -450,7 +450,7 @@ bool TColorComponents::CellColors(TwwDBGrid& grid, const TField& field, TBrush& 
     const std::string column = hasColumnItems_ ? ColumnNameOf(field) : std::string();
     // Whole-row rules, unless a column rule claims the drawn field.
     if (!hasColumnItems_ || !FindByColumn(column))
-        for (const TCellSpec& spec : RowSpecs(grid, colorData, keyList)) ok = spec.ApplyTo(brush, font) && ok;
+        for (const TCellStyle& spec : RowStyles(grid, colorData, keyList)) ok = spec.ApplyTo(brush, font) && ok;
     if (!hasColumnItems_) return ok;
     // Column rules (the body grid's): read for each cell.
     const int position = grid.DataSet() ? grid.DataSet()->RecNo() - 1 : -1;
@@ -460,10 +460,10 @@ bool TColorComponents::CellColors(TwwDBGrid& grid, const TField& field, TBrush& 
             continue;
         try {
             std::string spec;
-            if (!ColorRecordSpec(colorData, keyList, KeyValueTexts(*grid.DataSet(), keyList), position, column, spec) ||
+            if (!ColorRecordStyle(colorData, keyList, KeyValueTexts(*grid.DataSet(), keyList), position, column, spec) ||
                 spec.empty())
                 continue;
-            ok = TCellSpec::Read(spec).ApplyTo(brush, font) && ok;
+            ok = TCellStyle::Read(spec).ApplyTo(brush, font) && ok;
         } catch (const Exception&) {
             ok = false;
         }
@@ -477,12 +477,12 @@ std::string TColorComponents::RecordMessage(TwwDBGrid& grid, TDataSet& colorData
     if (!item) return {};
     std::string spec;
     const int hint = grid.DataSet() ? grid.DataSet()->RecNo() - 1 : -1;
-    if (!ColorRecordSpec(colorData, keyList, keyValues, hint, grid.Name(), spec) || spec.empty()) return {};
+    if (!ColorRecordStyle(colorData, keyList, keyValues, hint, grid.Name(), spec) || spec.empty()) return {};
     std::string message;
-    if (ReadColorSpec(spec, "msg", message)) return message;
+    if (ReadColorStyle(spec, "msg", message)) return message;
     // A server that sends only colours: the first condition with the record's colours.
     std::string bk, text;
-    const bool hasBk = ReadColorSpec(spec, "bkcolor", bk), hasText = ReadColorSpec(spec, "colorx", text);
+    const bool hasBk = ReadColorStyle(spec, "bkcolor", bk), hasText = ReadColorStyle(spec, "colorx", text);
     for (int i = 0; i < item->Conditions()->Count(); ++i) {
         const TColorCondition& c = *item->Conditions()->Items(i);
         if ((hasBk ? c.BkColor == bk : c.BkColor.empty() || c.BkColor == "'") &&

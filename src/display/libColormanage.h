@@ -10,13 +10,13 @@
 //   ...
 //
 // The application server evaluates the conditions ("pvdColor"): for every main
-// record it sends one colour-specification text per rule component, in a column
+// record it sends one colour style text per rule component, in a column
 // named after the component, beside the key columns. The client parses the rules
 // (TColorComponents), paints grid cells and colours the other rule components
 // from those texts, and turns the chosen conditions into the colour filter's WHERE
 // text.
 //
-// Colour-specification text: pairs "name=value;" — "bkcolor" (background) and
+// Colour style text: pairs "name=value;" — "bkcolor" (background) and
 // "colorx" (text), decimal colour numbers (red in the low byte; the highest bit
 // set denotes a system colour), "bold" and "italic" ("Y" sets them), "msg" (the
 // matching condition's caption, when the server sends it). The first occurrence
@@ -52,11 +52,11 @@ VELMORA_DECLARE_EXCEPTION(EColorManageError, Exception);
 // The message of EColorManageError.
 extern const char* const kColorXmlError;   // "颜色管理xml格式错误"
 
-// ---- the colour-specification text -------------------------------------------------
+// ---- the colour style text -------------------------------------------------
 
-// The value of `name` in a specification: the text after the first "name=" up to
+// The value of `name` in a colour style text: the text after the first "name=" up to
 // the next ";". False when the pair is missing or its value is one apostrophe.
-bool ReadColorSpec(const std::string& spec, const std::string& name, std::string& value);
+bool ReadColorStyle(const std::string& spec, const std::string& name, std::string& value);
 // A decimal colour number (system colours as their unsigned value, 2147483653 is
 // the window colour). Raises EConvertError for other text.
 TColor ColorNumber(const std::string& text);
@@ -160,19 +160,19 @@ public:
     std::string RecordMessage(TwwDBGrid& grid, TDataSet& colorData, const std::vector<std::string>& keyValues,
                               const std::string& keyList);
 
-    // The specification text of `column` in the colour record of the key values
+    // The colour style text of `column` in the colour record of the key values
     // (tried first at `hint`, the record's position, then searched); false when
     // there is no such record or column.
-    static bool ColorRecordSpec(TDataSet& colorData, const std::string& keyList,
+    static bool ColorRecordStyle(TDataSet& colorData, const std::string& keyList,
                                 const std::vector<std::string>& keyValues, int hint, const std::string& column,
                                 std::string& spec);
 
-    // A colour specification read into its parts (ApplyTo: the grid-cell steps).
-    struct TCellSpec {
+    // A colour style text read into its parts (ApplyTo: the grid-cell steps).
+    struct TCellStyle {
         bool HasBackground = false, HasText = false, Bold = false, Italic = false;
         TColor Background = clNone, Text = clNone;
         bool Unreadable = false;   // the parts after the unreadable number are not read
-        static TCellSpec Read(const std::string& spec);
+        static TCellStyle Read(const std::string& spec);
         bool ApplyTo(TBrush& brush, TFont& font) const;
     };
 
@@ -180,8 +180,8 @@ private:
     struct TRowMemo;
     void Parse(const std::string& section, const std::string& ruleText);
     bool IsGridItem(const TColorComponent& item) const;
-    // The whole-row rules' specifications of the record being painted.
-    const std::vector<TCellSpec>& RowSpecs(TwwDBGrid& grid, TDataSet& colorData, const std::string& keyList);
+    // The whole-row rules' style texts of the record being painted.
+    const std::vector<TCellStyle>& RowStyles(TwwDBGrid& grid, TDataSet& colorData, const std::string& keyList);
     TComponent* window_;
     bool hasColumnItems_ = false;
     std::unique_ptr<TRowMemo> memo_;

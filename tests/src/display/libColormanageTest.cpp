@@ -1,4 +1,4 @@
-// Colour rules on their own: the rule document, colour-specification texts
+// Colour rules on their own: the rule document, colour style texts
 // applied to grid cells and to other controls, the colour filter's WHERE text,
 // the colour menu and the filter dialog.
 #include <gtest/gtest.h>
@@ -99,7 +99,7 @@ TEST(ColorSpecTest, ReadingPairs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.spec) + " / " + c.name);
         std::string value;
-        EXPECT_EQ(c.present, ReadColorSpec(c.spec, c.name, value));
+        EXPECT_EQ(c.present, ReadColorStyle(c.spec, c.name, value));
         if (c.present) {
             EXPECT_EQ(c.value, value);
         }
@@ -160,7 +160,7 @@ TEST(ColorRulesTest, ReadingTheDocument) {
     EXPECT_EQ("", body.Items(1)->ColumnName());
 }
 
-TEST(ColorRulesTest, SpecificationTextsPaintCells) {
+TEST(ColorRulesTest, StyleTextsPaintCells) {
     struct {
         const char* spec;
         TColor brush, font;
