@@ -1,5 +1,7 @@
 #include "src/display/QvColorQBE.h"
 
+#include "src/forms/SingleCF.h"
+
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/CheckBox.h"
@@ -165,11 +167,10 @@ bool TColorManagement::Load(TPopupMenu& menu) {
     return dialog_ != nullptr;
 }
 
-bool TColorManagement::RunDialog() {
+TColorDialogEnd TColorManagement::RunDialog() {
     TColorConditions* conditions = HeadConditions();
-    if (!dialog_ || !conditions) return true;
-    if (dialog_->Execute(true, *conditions)) Filter();
-    return dialog_->ColorManageState();
+    if (!dialog_ || !conditions || !dialog_->Execute(true, *conditions)) return TColorDialogEnd::Cancelled;
+    return dialog_->ColorManageState() ? TColorDialogEnd::Accepted : TColorDialogEnd::SwitchedOff;
 }
 
 void TColorManagement::Filter() {

@@ -20,6 +20,9 @@
 #include "src/display/libColormanage.h"
 #include "src/forms/QVForm.h"
 
+// How the colour filter dialog closed (the single-table window's colour seam).
+enum class TColorDialogEnd;
+
 class TBitBtn;
 class TBrokers;
 class TCheckBox;
@@ -69,8 +72,8 @@ private:
 //   Load(menu)          when it shows with colour management on; true when the
 //                       head grid has a rule (the colour-filter button shows);
 //                       raises EColorManageError for an unreadable rule document;
-//   RunDialog()         the colour-filter button; false when the user switched
-//                       colour management off;
+//   RunDialog()         the colour-filter button: how the dialog closed (the
+//                       window filters when it was accepted);
 //   menu items          select their condition alone and filter by themselves;
 //   CellColors          from the head grid's OnCalcCellColors, after black/plain;
 //   HintAt(x, y)        the rule "msg" of the grid record under the mouse;
@@ -97,7 +100,7 @@ public:
     ~TColorManagement() override;
 
     bool Load(TPopupMenu& menu);
-    bool RunDialog();
+    TColorDialogEnd RunDialog();
     void Filter();
     bool CellColors(const TField& field, TFont& font, TBrush& brush);
     std::string HintAt(int x, int y);

@@ -106,19 +106,14 @@ bool LoadColors(TfrmSingle& window, TPopupMenu* menu) {
     }
 }
 
-bool RunColorDialog(TfrmSingle& window) {
-    TColorManagement* colors = ColorsOf(window);
-    TColorConditions* conditions = colors ? colors->HeadConditions() : nullptr;
-    if (!conditions || !colors->Dialog()) return true;
-    // The window reloads after the dialog itself (the filter seam).
-    colors->Dialog()->Execute(true, *conditions);
-    return colors->Dialog()->ColorManageState();
-}
 
 TColorFilter MakeColorFilter() {
     TColorFilter filter;
     filter.Load = LoadColors;
-    filter.Run = RunColorDialog;
+    filter.Run = [](TfrmSingle& window) {
+        TColorManagement* colors = ColorsOf(window);
+        return colors ? colors->RunDialog() : TColorDialogEnd::Cancelled;
+    };
     filter.Filter = [](TfrmSingle& window) {
         if (TColorManagement* colors = ColorsOf(window)) colors->Filter();
     };

@@ -77,14 +77,18 @@ void SetSchemeRestorer(TSchemeRestorer restore);
 using TOptionsDialog = std::function<bool(TfrmSingle& window, TUserOptions& options)>;
 void SetOptionsDialog(TOptionsDialog dialog);
 
+// How the colour filter dialog was closed: with OK (the window then filters),
+// cancelled (nothing changes), or with colour management switched off.
+enum class TColorDialogEnd { Accepted, Cancelled, SwitchedOff };
+
 // The colour rules of a window's grid (colour management). All members may be
 // empty; an empty Load means the program has no colour query form.
 struct TColorFilter {
     // Loads the rules of section "head" and fills the owner-drawn menu; true
     // when a colour query form exists.
     std::function<bool(TfrmSingle& window, TPopupMenu* menu)> Load;
-    // Runs the colour filter dialog; false when the user switched colour management off.
-    std::function<bool(TfrmSingle& window)> Run;
+    // Runs the colour filter dialog.
+    std::function<TColorDialogEnd(TfrmSingle& window)> Run;
     // Applies one condition of the menu.
     std::function<void(TfrmSingle& window, TMenuItem* item)> Select;
     // Reloads with the chosen colour condition.

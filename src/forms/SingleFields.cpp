@@ -435,11 +435,11 @@ void TfrmSingle::ColorMenuClick(TMenuItem* item) {
 
 void TfrmSingle::btnColorQueryClick(TObject*) {
     if (!ColorFilter().Run) return;
-    if (!ColorFilter().Run(*this)) {
-        ResetColorManage();
-        return;
+    switch (ColorFilter().Run(*this)) {
+    case TColorDialogEnd::Accepted: RunColorFilter(); break;
+    case TColorDialogEnd::SwitchedOff: ResetColorManage(); break;
+    case TColorDialogEnd::Cancelled: break;
     }
-    RunColorFilter();
 }
 
 void TfrmSingle::ResetColorManage() {

@@ -608,6 +608,13 @@ TEST_P(TOVI58ColourEndToEnd, RowsPaintInRuleColoursAndTheColourFilterReloads) {
     DeliverInput([this] { window->pmColorCondition->Items()->Items(1)->Click(); });
     EXPECT_EQ(Loaded(), (std::vector<std::string>{"K502", "K503"})) << "narrows the query, not the last filter";
 
+    // Cancel leaves the filter and the record the user stands on: no reload.
+    ASSERT_TRUE(main->Locate("MB002", "K503", {}));
+    answerer.Then([](TCustomForm& f) { Click(*dynamic_cast<TColorQBEForm&>(f).ConditionBox(1)); }).Click("BBCancel");
+    Click(*window->btnColorQuery);
+    EXPECT_EQ(main->FieldByName("MB002")->AsString(), "K503");
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"K502", "K503"}));
+
     // The colour filter dialog: nothing ticked loads the query's records again.
     answerer.Then([](TCustomForm& f) { Click(*dynamic_cast<TColorQBEForm&>(f).ConditionBox(1)); }).Click("BBOK");
     Click(*window->btnColorQuery);

@@ -14,6 +14,7 @@
 #include "src/controls/FDBGrid.h"
 #include "src/display/QvColorQBE.h"
 #include "src/display/libColormanage.h"
+#include "src/forms/SingleCF.h"
 #include "services/workcenter/Counter.h"
 #include "src/server/UserSettings.h"
 #include "tests/src/server/DemoBrokers.h"
@@ -202,18 +203,22 @@ TEST_F(ColorWindowTest, TheWindowsColourCommands) {
 
     TDialogAnswerer answer;
     answer.Then([&](TCustomForm&) { Click(*colors->Dialog()->ConditionBox(1)); }).Click("BBOK");
-    EXPECT_TRUE(colors->RunDialog());
+    EXPECT_EQ(TColorDialogEnd::Accepted, colors->RunDialog());
+    colors->Filter();
     EXPECT_EQ((std::vector<std::string>{"K502", "K503"}), Loaded());
+    answer.Then([&](TCustomForm&) { Click(*colors->Dialog()->ConditionBox(0)); }).Click("BBCancel");
+    EXPECT_EQ(TColorDialogEnd::Cancelled, colors->RunDialog());
+    EXPECT_TRUE(colors->HeadConditions()->Items(0)->Selected) << "a cancelled dialog changes no selection";
 
     colors->HeadConditions()->Items(0)->Value = "NO_SUCH_COLUMN = 1";
     answer.Click("OK");
     menu->Items()->Items(0)->Click();
-    ASSERT_EQ(3u, answer.Shown().size());
-    EXPECT_NE(std::string::npos, answer.Shown()[2].Text.find(kColorFilterError));
+    ASSERT_EQ(5u, answer.Shown().size());
+    EXPECT_NE(std::string::npos, answer.Shown()[4].Text.find(kColorFilterError));
     EXPECT_EQ((std::vector<std::string>{"K501", "K502", "K503"}), Loaded()) << "the last query again";
 
     answer.Then([&](TCustomForm&) { colors->Dialog()->chkColorManage->SetChecked(false); }).Click("BBOK");
-    EXPECT_FALSE(colors->RunDialog()) << "switched off in the dialog";
+    EXPECT_EQ(TColorDialogEnd::SwitchedOff, colors->RunDialog());
 }
 
 TEST_F(ColorWindowTest, ColourManagementIsOnForTheDemonstrationUserU1) {
