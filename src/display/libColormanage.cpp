@@ -133,6 +133,10 @@ const TClassInfo& TColorComponents::StaticClass() {
 // dataset. Links to the main and the colour dataset forget them all whenever
 // either one changes (opened, closed, reloaded, sorted, edited, posted); moving
 // the cursor changes no record's colours and keeps them.
+//
+// A screen of new rows (paging down) must cost little more than painting it
+// plainly: the few distinct colour style texts are read once each and every row
+// keeps only the number of its styles.
 struct TColorComponents::TRowMemo {
     class TWatch : public TDataLink {
     public:
@@ -150,14 +154,16 @@ struct TColorComponents::TRowMemo {
         bool& valid_;
     };
 
-    static constexpr size_t kMaxRows = 4096;   // a few screens of a long scroll
+    static constexpr int kUnknown = -1, kPlain = 0;
+    // More distinct style texts than any set of conditions gives: start afresh.
+    static constexpr size_t kMaxStyles = 4096;
     bool Valid = false;
     const TwwDBGrid* Grid = nullptr;
     std::string KeyList;
-    std::unordered_map<int, std::vector<TCellStyle>> Rows;
+    std::vector<int> RowStyle;                      // by main position: index into Styles
+    std::vector<std::vector<TCellStyle>> Styles;    // [kPlain] is empty
+    std::unordered_map<std::string, int> StyleOfText;
     std::vector<TCellStyle> Scratch;
-    int LastPosition = -1;
-    const std::vector<TCellStyle>* Last = nullptr;
     TDataSource MainSource{nullptr}, ColorSource{nullptr};
     TWatch MainWatch{Valid}, ColorWatch{Valid};
 
@@ -166,25 +172,17 @@ struct TColorComponents::TRowMemo {
         ColorWatch.SetDataSource(&ColorSource);
     }
     // The fields, resolved once after each fresh start: the main record's keys,
-    // the colour rows' keys and the grid's column.
+    // the colour rows' keys and the grid's column; and how many whole-row rules
+    // the grid has (each reads the grid's column).
     bool Resolved = false;
     std::vector<const TField*> MainKeys, ColorKeys;
     const TField* GridColumn = nullptr;
+    size_t RowRules = 0;
 
     // The grid's colour text for the record at `position` of the main dataset:
     // the colour row at the same position when its keys match, else the one the
     // keys locate. False when there is none.
-    bool FindStyle(TDataSet& main, TDataSet& colors, int position, std::string& spec) {
-        if (!Resolved) {
-            Resolved = true;
-            MainKeys.clear();
-            ColorKeys.clear();
-            GridColumn = colors.FindField(Grid->Name());
-            for (const std::string& name : KeyNames(KeyList)) {
-                MainKeys.push_back(main.FindField(name));
-                ColorKeys.push_back(colors.FindField(name));
-            }
-        }
+    bool FindStyle(TDataSet& colors, int position, std::string& spec) {
         if (!GridColumn || MainKeys.empty()) return false;
         for (size_t k = 0; k < MainKeys.size(); ++k)
             if (!MainKeys[k] || !ColorKeys[k]) return false;
@@ -203,21 +201,46 @@ struct TColorComponents::TRowMemo {
         return ColorRecordStyle(colors, KeyList, keyValues, -1, Grid->Name(), spec);
     }
 
+    void Resolve(const TColorComponents& rules, TDataSet& main, TDataSet& colors) {
+        if (Resolved) return;
+        Resolved = true;
+        MainKeys.clear();
+        ColorKeys.clear();
+        GridColumn = colors.FindField(Grid->Name());
+        for (const std::string& name : KeyNames(KeyList)) {
+            MainKeys.push_back(main.FindField(name));
+            ColorKeys.push_back(colors.FindField(name));
+        }
+        RowRules = 0;
+        for (int i = 0; i < rules.Count(); ++i)
+            RowRules += rules.Items(i)->component_ == Grid && rules.Items(i)->columnName_.empty();
+    }
+
+    // The index in Styles of the styles a colour style text gives.
+    int StyleIndex(const std::string& spec) {
+        if (spec.empty() || RowRules == 0) return kPlain;
+        if (const auto it = StyleOfText.find(spec); it != StyleOfText.end()) return it->second;
+        Styles.emplace_back(RowRules, TCellStyle::Read(spec));
+        const int index = static_cast<int>(Styles.size()) - 1;
+        StyleOfText.emplace(spec, index);
+        return index;
+    }
+
     // Starts afresh when the datasets, the grid or the key list differ, when
-    // something changed, or when it has grown too big.
+    // something changed, or when too many style texts came.
     void Check(const TwwDBGrid& grid, TDataSet* main, TDataSet* colors, const std::string& keyList) {
         if (Valid && Grid == &grid && MainSource.DataSet() == main && ColorSource.DataSet() == colors &&
-            Rows.size() <= kMaxRows && KeyList == keyList)
+            Styles.size() <= kMaxStyles && KeyList == keyList)
             return;
         if (MainSource.DataSet() != main || ColorSource.DataSet() != colors || Grid != &grid || KeyList != keyList ||
-            Rows.size() > kMaxRows)
+            Styles.size() > kMaxStyles)
             Valid = false;
         MainSource.SetDataSet(main);
         ColorSource.SetDataSet(colors);
         if (Valid) return;
-        Rows.clear();
-        Last = nullptr;
-        LastPosition = -1;
+        RowStyle.clear();
+        Styles.assign(1, {});
+        StyleOfText.clear();
         Resolved = false;
         Grid = &grid;
         KeyList = keyList;
@@ -417,31 +440,27 @@ const std::vector<TColorComponents::TCellStyle>& TColorComponents::RowStyles(Tww
                                                                             const std::string& keyList) {
     TDataSet* main = grid.DataSet();
     memo_->Check(grid, main, &colorData, keyList);
-    const int position = main ? main->RecNo() - 1 : -1;
+    if (!main || !colorData.Active()) return memo_->Styles[TRowMemo::kPlain];
+    memo_->Resolve(*this, *main, colorData);
+    const int position = main->RecNo() - 1;
     // While a record is being inserted the rows shift around it: nothing is kept.
-    const bool inserting = main && main->State() == TDataSetState::dsInsert;
-    if (inserting) memo_->Last = nullptr;
-    if (memo_->Last && memo_->LastPosition == position) return *memo_->Last;
-    if (const auto it = memo_->Rows.find(position); !inserting && it != memo_->Rows.end()) {
-        memo_->LastPosition = position;
-        memo_->Last = &it->second;
-        return it->second;
-    }
-    std::vector<TCellStyle> specs;
-    int rules = 0;   // every whole-row rule of the grid reads the grid's column
-    for (int i = 0; i < Count(); ++i) rules += Items(i)->component_ == &grid && Items(i)->columnName_.empty();
-    std::string spec;
-    if (rules > 0 && main && colorData.Active() && memo_->FindStyle(*main, colorData, position, spec) && !spec.empty())
-        specs.assign(static_cast<size_t>(rules), TCellStyle::Read(spec));
-    if (inserting) {
-        memo_->Scratch = std::move(specs);
+    if (main->State() == TDataSetState::dsInsert) {
+        std::string spec;
+        memo_->Scratch.clear();
+        if (memo_->RowRules > 0 && memo_->FindStyle(colorData, position, spec) && !spec.empty())
+            memo_->Scratch.assign(memo_->RowRules, TCellStyle::Read(spec));
         return memo_->Scratch;
     }
-    std::vector<TCellStyle>& kept = memo_->Rows[position];
-    kept = std::move(specs);
-    memo_->LastPosition = position;
-    memo_->Last = &kept;
-    return kept;
+    if (position < 0) return memo_->Styles[TRowMemo::kPlain];
+    std::vector<int>& rows = memo_->RowStyle;
+    if (static_cast<size_t>(position) >= rows.size()) rows.resize(static_cast<size_t>(position) + 1, TRowMemo::kUnknown);
+    int& style = rows[static_cast<size_t>(position)];
+    if (style == TRowMemo::kUnknown) {
+        std::string spec;
+        style = memo_->RowRules > 0 && memo_->FindStyle(colorData, position, spec) ? memo_->StyleIndex(spec)
+                                                                                      : TRowMemo::kPlain;
+    }
+    return memo_->Styles[static_cast<size_t>(style)];
 }
 
 bool TColorComponents::CellColors(TwwDBGrid& grid, const TField& field, TBrush& brush, TFont& font,

@@ -208,6 +208,37 @@ TEST(ColorRulesTest, StyleTextsPaintCells) {
     }
 }
 
+// Colours are kept per record while the user scrolls: every record keeps its
+// own after a pass over all of them, a second pass agrees, and a changed colour
+// row is seen at once.
+TEST(ColorRulesTest, EveryRecordKeepsItsOwnColoursAcrossScrolls) {
+    TRulePage page;
+    TColorComponents rules(page.form.get(), "head", Rules("<component name=\"gdHead\" enable=\"Y\"/>"));
+    const char* const specs[] = {"bkcolor=255;", "bkcolor=65535;", "", "bkcolor=255;bold=Y;"};
+    auto expected = [&](int i) { return i % 4 == 2 ? clWhite : i % 4 == 1 ? TColor(65535) : TColor(255); };
+    std::vector<std::string> keys;
+    for (int i = 0; i < 40; ++i) keys.push_back("R" + std::to_string(i));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        page.AddMain("K5", keys[i].c_str());
+        page.SetColors(keys[i].c_str(), specs[i % 4]);
+    }
+    auto brushOf = [&](const std::string& key) {
+        EXPECT_TRUE(page.main->Locate("MB002", key));
+        TBrush brush;
+        TFont font;
+        rules.CellColors(*page.grid, *page.main->FieldByName("MB019"), brush, font, *page.colors, kKeys);
+        return brush.Color();
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = static_cast<int>(keys.size()) - 1; i >= 0; --i) {
+            SCOPED_TRACE(keys[static_cast<size_t>(i)] + " pass " + std::to_string(pass));
+            EXPECT_EQ(expected(i), brushOf(keys[static_cast<size_t>(i)]));
+        }
+    page.SetColors("R2", "bkcolor=16711680;");
+    EXPECT_EQ(TColor(16711680), brushOf("R2"));
+    EXPECT_EQ(TColor(65535), brushOf("R1"));
+}
+
 TEST(ColorRulesTest, CurrentRecordColoursOtherControls) {
     TRulePage page;
     TColorComponents rules(page.form.get(), "head",
