@@ -36,6 +36,12 @@ namespace {
 constexpr const char* kSelectFieldName = "MultiSelected";
 constexpr const char* kConvertCaption = "查询结果转 Excel 文件进度";
 
+// A text of the spreadsheet export from the interface language's file, else
+// the Chinese default.
+std::string ExportText(const char* key, const char* chinese) {
+    return ReadLangMessage(TDesignType::dtClient, "TdmSingle", key, chinese);
+}
+
 // Types a column sort may use: plain values, no nested, object, raw-bytes,
 // blob or aggregate fields, nothing calculated.
 bool IsPlainDataField(const TField* field) {
@@ -578,8 +584,11 @@ bool TdmSingle::ExportToExcel(TDataSet* dataSet, TComponent* owner, bool typed) 
 }
 
 bool TdmSingle::ExportToExcelText(TDataSet* dataSet, TComponent* owner) {
-    const TAutomationTexts texts{"创建新的 EXCEL 文件", kConvertCaption, "创建目录：%s 失败!",
-                                 "转出文档: \r%s\r\r是否打开文档?", "保存为---->  %s 失败!"};
+    const TAutomationTexts texts{ExportText("sFailedCreateExcell", "创建新的 EXCEL 文件"),
+                                 ExportText("sConvertStat", kConvertCaption),
+                                 ExportText("sCreateDirError", "创建目录：%s 失败!"),
+                                 ExportText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"),
+                                 ExportText("sSaveAsError", "保存为---->  %s 失败!")};
     return ExportThroughAutomation(dataSet, owner, TAutomationCells::DisplayTexts, texts);
 }
 
@@ -633,7 +642,8 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
     const std::string folder = ExportFolder();
     const std::string path = ExportFileName(Now());
     if (!MakeExportFolder()) {
-        ShowDialog(ProgramToUI("创建目录：" + folder + " 失败!"), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+        ShowDialog(FormatMessage(ProgramToUI(ExportText("sCreateDirError", "创建目录：%s 失败!")), {folder}),
+                   TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }
     std::unique_ptr<TWorkbookWriter> book;
@@ -655,7 +665,7 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
             // A program id that cannot name a sheet leaves the default name.
         }
         TDirectSink sink(*this, dataSet, book->AddSheet(sheetName));
-        WriteRecords(dataSet, owner, kConvertCaption, sink);
+        WriteRecords(dataSet, owner, ExportText("sConvertStat", kConvertCaption), sink);
         book->Close();
     } catch (const Exception&) {
         const std::string text =
@@ -663,7 +673,8 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
         ShowDialog(FormatMessage(text, {path}), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }
-    if (ShowDialog(ProgramToUI("转出文档: \r" + path + "\r\r" + "是否打开文档?"), TMsgDlgType::mtConfirmation,
+    if (ShowDialog(FormatMessage(ProgramToUI(ExportText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?")), {path}),
+                   TMsgDlgType::mtConfirmation,
                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == MsgDlgButtonResult(TMsgDlgBtn::mbYes) &&
         OpenDocument)
         OpenDocument(path);
