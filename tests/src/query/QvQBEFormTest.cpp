@@ -49,8 +49,9 @@ protected:
 
     void SetUp() override {
         WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteBytes(dir.File("client/VelmoraC.ini"),
-                   "[CodePage]\nUICodePage=936\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
+        WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=" + UICodePage() +
+                                                        "\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
+        InstallLanguageFiles();
         RegisterWorkCenterServices({});
         WorkCenterLink().SetLogin({});
         TfrmProgram::ModuleFile = "/opt/velmora/TOVI58.so";
@@ -72,6 +73,9 @@ protected:
     }
 
     void TearDown() override { UninstallValuePickDialog(); }
+
+    virtual std::string UICodePage() const { return "936"; }
+    virtual void InstallLanguageFiles() {}
 
     TQBEForm& Dialog() const { return runner->Dialog(); }
     // Reloads the main dataset as the window does; the MB002 codes it then holds.
@@ -113,6 +117,49 @@ TEST_F(QueryDialogTest, TheDialogIsPreparedWithTheKeysAndTheProgramsFields) {
     EXPECT_EQ(q.Advanced.CbOperator->Items()->Count(), 9);
     EXPECT_EQ(q.ListBox1->Items()->Count(), q.Advanced.cboField->Items()->Count());
     EXPECT_EQ(q.lstCondition->ItemCount(), 0) << "DS has no schemes yet";
+}
+
+// The same dialog with the English interface and the shipped English files.
+class EnglishQueryDialogTest : public QueryDialogTest {
+protected:
+    std::string UICodePage() const override { return "437"; }
+    void InstallLanguageFiles() override {
+        std::filesystem::create_directories(dir.File("client/MultiLanguage"));
+        std::filesystem::copy(VELMORA_SOURCE_DIR "/data/MultiLanguage/ENG", dir.File("client/MultiLanguage/ENG"),
+                              std::filesystem::copy_options::recursive);
+    }
+};
+
+// A row added by the Down key and the operator boxes speak the language of the
+// operator table: a row that said "等于" would match no English operator and
+// drop out of the query.
+TEST_F(EnglishQueryDialogTest, NewRowsAndOperatorBoxesOfferTheLanguagesOperators) {
+    TQBEForm& q = Dialog();
+    EXPECT_EQ(q.sg1->Cells(1, 1), "Equals");
+    ASSERT_EQ(q.Advanced.CbOperator->Items()->Count(), 9);
+    EXPECT_EQ(q.Advanced.CbOperator->Items()->Strings(0), "Equals");
+    EXPECT_EQ(q.Detail.CbOperator->Items()->Strings(8), "Contains");
+
+    TDialogAnswerer answerer;
+    answerer.Then([this](TCustomForm& form) {
+        auto& dialog = static_cast<TQBEForm&>(form);
+        EXPECT_EQ(dialog.Caption(), "Set Query Conditions");
+        TStringAlignGrid& g = *dialog.sg1;
+        g.SetFocus();
+        g.MoveTo(0, 2);
+        PressKey(form, VK_DOWN);
+        ASSERT_EQ(g.RowCount(), 4);
+        EXPECT_EQ(g.Cells(1, 3), "Equals");
+        TypeText(form, window->Data()->cdsMain->FieldByName("MB002")->DisplayLabel());
+        g.MoveTo(2, 3);
+        TypeText(form, "K502");
+        PressKey(form, VK_RETURN);
+        ClickNamed(form, "BBOK");
+    });
+    const TQBERun run = runner->Run();
+    ASSERT_TRUE(run.Accepted);
+    EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
+    EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
 }
 
 TEST_F(QueryDialogTest, AGridQueryReloadsTheMatchingRows) {
