@@ -8,6 +8,7 @@
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/TreeView.h"
+#include "services/workcenter/MessageTable.h"
 #include "services/workcenter/ServiceWindow.h"
 
 namespace {
@@ -26,7 +27,7 @@ const TClassInfo& TfrmAccountTree::StaticClass() {
 TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accounts, const std::string& current)
     : TForm(owner), accounts_(std::move(accounts)) {
     SetName("frmAccountTree");
-    SetCaption("会计科目");
+    SetCaption(WindowText("会计科目", "Accounts"));
     SetBounds(0, 0, 420, 460);
     SetPosition(TPosition::poScreenCenter);
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -56,7 +57,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
     ok->SetName("btnOK");
     ok->SetParent(this);
     ok->SetBounds(244, 422, 80, 26);
-    ok->SetCaption("确定");
+    ok->SetCaption(WindowText("确定", "OK"));
     ok->SetDefault(true);
     ok->OnClick = [this](TObject*) {
         if (tvAccounts_->Selected()) SetModalResult(mrOk);
@@ -65,7 +66,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
     cancel->SetName("btnCancel");
     cancel->SetParent(this);
     cancel->SetBounds(332, 422, 80, 26);
-    cancel->SetCaption("取消");
+    cancel->SetCaption(WindowText("取消", "Cancel"));
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
 
