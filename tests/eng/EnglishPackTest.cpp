@@ -204,6 +204,7 @@ const TMessage kMessages[] = {
     {"TfrmSearchDlg", "RbFromBeginning", "从头开始查找(&E)"},
     {"TfrmSearchDlg", "SearchedTextBlank", "查找的值不可为空。"},
     {"TfrmSearchDlg", "SearchedTextNotFound", "\"%s\"没有找到"},
+    {"TGSpeedButton", "sReadBmpError", "读取 BMP 发生错误"},
     {"TBrokers", "sContinue", "是否继续?"},
     {"TBrokers", "sUpdateLookup", "请更新PikvaloC.dll"},
     {"TBrokers", "sExecWork1", "[%s]作业程序文档不存在!"},
