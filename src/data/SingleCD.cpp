@@ -10,6 +10,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/Fields.h"
+#include "platform/db/Provider.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/Gauge.h"
@@ -36,10 +37,10 @@ namespace {
 constexpr const char* kSelectFieldName = "MultiSelected";
 constexpr const char* kConvertCaption = "查询结果转 Excel 文件进度";
 
-// A text of the spreadsheet export from the interface language's file, else
-// the Chinese default.
-std::string ExportText(const char* key, const char* chinese) {
-    return ReadLangMessage(TDesignType::dtClient, "TdmSingle", key, chinese);
+// A message of the data module from the interface language's file, else the
+// given default.
+std::string ModuleText(const char* key, const char* fallback) {
+    return ReadLangMessage(TDesignType::dtClient, "TdmSingle", key, fallback);
 }
 
 // Types a column sort may use: plain values, no nested, object, raw-bytes,
@@ -367,7 +368,14 @@ TDataSet* TdmSingle::BodyDataSet() const {
 }
 
 void TdmSingle::cdsMainReconcileError(TClientDataSet*, EReconcileError& error, TUpdateKind, TReconcileAction&) {
-    ShowDialog(ProgramToUI(error.Message()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    // The server words its refusal in its own language; the two refusals whose
+    // meaning the error code carries alone are shown in the interface's.
+    std::string text = error.Message();
+    if (error.ErrorCode() == kReconcileChanged || error.ErrorCode() == kReconcileNotFound)
+        text = ModuleText("sReconcileChanged", text.c_str());
+    else if (error.ErrorCode() == kReconcileKeyViolation)
+        text = ModuleText("sReconcileDuplicate", text.c_str());
+    ShowDialog(ProgramToUI(text), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     const std::string failed = ReadLangMessage(TDesignType::dtClient, "TdmSingle", "sFailedSave", "保存失败");
     const std::string logName = ProgramOf(Brokers);
     WriteAlertLog(logName, "Single" + failed + "Context :" + error.Context(), "D");
@@ -584,11 +592,11 @@ bool TdmSingle::ExportToExcel(TDataSet* dataSet, TComponent* owner, bool typed) 
 }
 
 bool TdmSingle::ExportToExcelText(TDataSet* dataSet, TComponent* owner) {
-    const TAutomationTexts texts{ExportText("sFailedCreateExcell", "创建新的 EXCEL 文件"),
-                                 ExportText("sConvertStat", kConvertCaption),
-                                 ExportText("sCreateDirError", "创建目录：%s 失败!"),
-                                 ExportText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"),
-                                 ExportText("sSaveAsError", "保存为---->  %s 失败!")};
+    const TAutomationTexts texts{ModuleText("sFailedCreateExcell", "创建新的 EXCEL 文件"),
+                                 ModuleText("sConvertStat", kConvertCaption),
+                                 ModuleText("sCreateDirError", "创建目录：%s 失败!"),
+                                 ModuleText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"),
+                                 ModuleText("sSaveAsError", "保存为---->  %s 失败!")};
     return ExportThroughAutomation(dataSet, owner, TAutomationCells::DisplayTexts, texts);
 }
 
@@ -642,7 +650,7 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
     const std::string folder = ExportFolder();
     const std::string path = ExportFileName(Now());
     if (!MakeExportFolder()) {
-        ShowDialog(FormatMessage(ProgramToUI(ExportText("sCreateDirError", "创建目录：%s 失败!")), {folder}),
+        ShowDialog(FormatMessage(ProgramToUI(ModuleText("sCreateDirError", "创建目录：%s 失败!")), {folder}),
                    TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }
@@ -665,7 +673,7 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
             // A program id that cannot name a sheet leaves the default name.
         }
         TDirectSink sink(*this, dataSet, book->AddSheet(sheetName));
-        WriteRecords(dataSet, owner, ExportText("sConvertStat", kConvertCaption), sink);
+        WriteRecords(dataSet, owner, ModuleText("sConvertStat", kConvertCaption), sink);
         book->Close();
     } catch (const Exception&) {
         const std::string text =
@@ -673,7 +681,7 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
         ShowDialog(FormatMessage(text, {path}), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }
-    if (ShowDialog(FormatMessage(ProgramToUI(ExportText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?")), {path}),
+    if (ShowDialog(FormatMessage(ProgramToUI(ModuleText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?")), {path}),
                    TMsgDlgType::mtConfirmation,
                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == MsgDlgButtonResult(TMsgDlgBtn::mbYes) &&
         OpenDocument)

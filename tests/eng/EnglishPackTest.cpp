@@ -151,6 +151,8 @@ const TMessage kMessages[] = {
     {"TdmRadical", "sModiDate", "更改日期"},
     {"TdmRadical", "sFlag", "标识"},
     {"TdmSingle", "sFailedSave", "保存失败"},
+    {"TdmSingle", "sReconcileChanged", "记录已被其他用户更改或删除，请重新查询后再修改"},
+    {"TdmSingle", "sReconcileDuplicate", "资料重复，此键值已存在"},
     {"TdmSingle", "sFailedCreateExcell", "创建新的 EXCEL 文件"},
     {"TdmSingle", "sConvertStat", "查询结果转 Excel 文件进度"},
     {"TdmSingle", "sCreateDirError", "创建目录%s失败!"},

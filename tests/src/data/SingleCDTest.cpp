@@ -317,6 +317,46 @@ TEST_F(SingleDataTest, ChangeRejectedBecauseAnotherClientSavedFirst) {
     EXPECT_NE(log.find("Single保存失败PreviousError :0"), std::string::npos) << log;
 }
 
+// A refusal whose meaning its code carries is shown in the interface's words
+// when the language file has them, else as the server worded it.
+TEST_F(SingleDataTest, AChangeAnotherClientMadeFirstIsReportedInTheInterfacesWords) {
+    const struct {
+        const char* name;
+        const char* file;   // the TdmSingle package of the language folder, "" for none
+        const char* shown;
+    } cases[] = {
+        {"no language file", "", "changed by another user"},
+        {"the file's text", "<TdmSingle><sReconcileChanged Msg=\"Somebody was faster\"/></TdmSingle>",
+         "Somebody was faster"},
+    };
+    Connect(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.File("client/MultiLanguage"));
+        if (*c.file) WriteBytes(dir.File("client/MultiLanguage/CHS/TdmSingle.Lng"), c.file);
+        dm->cdsMain->Close();
+        dm->cdsMain->Open();
+        TClientDataSet other(nullptr);
+        other.SetRemoteServer(server->AsVariant());
+        other.SetProviderName("pvdMain");
+        other.Open();
+        other.Edit();
+        other.FieldByName("MB019")->SetAsString(std::string("theirs ") + c.name);
+        other.FieldByName("FLAG")->SetAsFloat(other.FieldByName("FLAG")->AsFloat() + 1);
+        ASSERT_EQ(other.ApplyUpdates(0), 0);
+
+        window->Edit = 1;
+        dm->cdsMain->Edit();
+        SetFieldValue(Main("MB019"), "mine", false);
+        TDialogAnswerer answers;
+        answers.Click("OK");
+        EXPECT_FALSE(single->SaveData(dm->cdsMain));
+        ASSERT_EQ(answers.Shown().size(), 1u);
+        EXPECT_NE(answers.Shown()[0].Text.find(c.shown), std::string::npos) << answers.Shown()[0].Text;
+        dm->cdsMain->CancelUpdates();
+    }
+}
+
 TEST_F(SingleDataTest, BasicDataRightsOfTheBodyBeforeSaving) {
     Connect(0);
     TFieldDefs lines;
