@@ -69,6 +69,7 @@ public:
         Structured(component, path);
         for (int i = 0; i < component.ComponentCount(); ++i) {
             const TComponent* child = component.Components(i);
+            if (dynamic_cast<const TCustomForm*>(child)) continue;
             const std::string name = child->Name().empty() ? child->ClassType().Name() + "#" + std::to_string(i)
                                                            : child->Name();
             Component(*child, Join(path, name));
@@ -155,6 +156,7 @@ void CollectFonts(const TComponent& component, const std::string& path, std::vec
     }
     for (int i = 0; i < component.ComponentCount(); ++i) {
         const TComponent* child = component.Components(i);
+        if (dynamic_cast<const TCustomForm*>(child)) continue;
         CollectFonts(*child, Join(path, child->Name().empty() ? child->ClassType().Name() : child->Name()), fonts);
     }
 }
@@ -197,6 +199,8 @@ public:
         if (!installation.LanguageFolder.empty())
             std::filesystem::copy(installation.LanguageFolder, dir_.File("client/MultiLanguage"),
                                   std::filesystem::copy_options::recursive);
+        if (!installation.TableFile.empty())
+            std::filesystem::copy_file(installation.TableFile, dir_.File("client/Language"));
         std::filesystem::create_directories(dir_.File("data"));
         std::filesystem::create_directories(dir_.File("client/c_data"));   // where exports go
     }

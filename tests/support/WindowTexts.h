@@ -7,7 +7,8 @@
 // memos and tabs, the items of collections (status panels, list-view columns,
 // grid columns), list-view items and sub-items, tree nodes, string-grid cells
 // and the titles of data grids. Texts of data-aware controls (those with a
-// DataField) are data and are left out; so are empty texts.
+// DataField) are data and are left out; so are empty texts. A window the walked
+// one owns (a dialog it keeps) is a window of its own and is not walked with it.
 //
 // `OpenEveryWindow` starts the program as the shell does (the built module over
 // the in-process application server with the demonstration data, in a client
@@ -46,7 +47,7 @@ struct TWindowFont {
     int Charset = 0;
 };
 
-// Every font of `window` and the components it owns.
+// Every font of `window` and the components it owns (not of windows it owns).
 std::vector<TWindowFont> WindowFonts(const TComponent& window);
 
 // The client installation the program runs in.
@@ -59,6 +60,9 @@ struct TInstallation {
     // A folder copied as the client folder's "MultiLanguage" (for instance the
     // repository's data/MultiLanguage); empty: none.
     std::string LanguageFolder;
+    // The code-page table file copied as the client folder's "Language" (the
+    // repository's data/Language, as an installation has it); empty: none.
+    std::string TableFile;
 };
 
 // `state` names what is open (see above); `window` is the window, dialog or data
