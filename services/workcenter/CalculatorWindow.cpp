@@ -4,6 +4,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Label.h"
 #include "services/workcenter/Calculator.h"
+#include "services/workcenter/InterfaceTexts.h"
 
 const TClassInfo& TfrmCalculator::StaticClass() {
     static const TClassInfo info("TfrmCalculator", &TForm::StaticClass());
@@ -58,7 +59,7 @@ bool TfrmCalculator::Evaluate() {
         return true;
     } catch (const ECalcError& e) {
         value_.clear();
-        lblResult_->SetCaption(e.Message());
+        lblResult_->SetCaption(TInterfaceTexts().Own(e.Message()));
         return false;
     }
 }

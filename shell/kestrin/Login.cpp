@@ -7,6 +7,7 @@
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Label.h"
+#include "services/workcenter/InterfaceTexts.h"
 
 std::optional<std::string> ScriptPassword(const std::string& passwordFile) {
     if (!passwordFile.empty()) {
@@ -72,6 +73,8 @@ TfrmLogin::TfrmLogin(TComponent* owner, const std::string& server, const std::st
     button("btnOK", "登录", 150, mrOk)->SetDefault(true);
     button("btnCancel", "取消", 240, mrCancel)->SetCancel(true);
     SetActiveControl(user.empty() ? edUser_ : edPassword_);
+    // In the client's interface code page, as the work center's windows.
+    TInterfaceTexts().Fit(*this);
 }
 
 bool TfrmLogin::Execute(std::string& user, std::string& password) {
