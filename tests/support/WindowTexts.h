@@ -14,9 +14,14 @@
 // the in-process application server with the demonstration data, in a client
 // installation of its own) and brings up every window and dialog it has, one
 // after the other, handing each to a visitor while it is open:
-//   "TfrmTOVI58 browse", "TfrmTOVI58 record", "TfrmTOVI58 adding",
-//   "TfrmTOVI58 editing", "TdmTOVI58" (the data module), the pick windows of the
-//   lookups ("pick document type", "pick summary source"), the query dialog
+//   "TfrmTOVI58 browse", "TfrmTOVI58 link hint" (the grid's hint over a linked
+//   cell with Ctrl held), "TfrmTOVI58 colour hint" (as U1: the grid's hint is
+//   the colour rule of the record under the mouse), "TfrmTOVI58 record",
+//   "TfrmTOVI58 adding",
+//   "TfrmTOVI58 adding accounts", "TfrmTOVI58 editing", "TdmTOVI58" (the data
+//   module), the work center's windows and the pick dialog of the lookups
+//   ("pick document type", "pick voucher type", "pick summary source", "pick
+//   phrase", "account tree"), the query dialog
 //   "TQBEForm", the scheme dialog "TfrmDocuCondition", the options dialog
 //   "TfrmOptions", the find dialog "TfrmSearchDlg", the file-properties window
 //   "TfrmFileProperties", the status window "TfrmShowStatus" (while a
