@@ -9,6 +9,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/TreeView.h"
 #include "services/workcenter/MessageTable.h"
+#include "services/workcenter/InterfaceTexts.h"
 #include "services/workcenter/ServiceWindow.h"
 
 namespace {
@@ -75,6 +76,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
     std::sort(accounts_.begin(), accounts_.end(), [](const TAccount& a, const TAccount& b) { return a.Code < b.Code; });
     std::map<std::string, TTreeNode*> nodes;
     TTreeNodes* items = tvAccounts_->Items();
+    const TInterfaceTexts texts;
     items->BeginUpdate();
     for (size_t i = 0; i < accounts_.size(); ++i) {
         const std::string& code = accounts_[i].Code;
@@ -83,7 +85,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
             auto it = nodes.find(code.substr(0, len));
             if (it != nodes.end()) parent = it->second;
         }
-        TTreeNode* node = items->AddChild(parent, code + " " + accounts_[i].Name);
+        TTreeNode* node = items->AddChild(parent, code + " " + texts.Data(accounts_[i].Name));
         node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(i)));
         nodes[code] = node;
     }

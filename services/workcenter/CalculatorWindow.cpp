@@ -5,6 +5,7 @@
 #include "platform/vcl/Label.h"
 #include "services/workcenter/Calculator.h"
 #include "services/workcenter/MessageTable.h"
+#include "services/workcenter/InterfaceTexts.h"
 
 const TClassInfo& TfrmCalculator::StaticClass() {
     static const TClassInfo info("TfrmCalculator", &TForm::StaticClass());
@@ -59,7 +60,7 @@ bool TfrmCalculator::Evaluate() {
         return true;
     } catch (const ECalcError& e) {
         value_.clear();
-        lblResult_->SetCaption(e.Message());
+        lblResult_->SetCaption(TInterfaceTexts().Own(e.Message()));
         return false;
     }
 }

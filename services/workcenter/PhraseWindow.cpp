@@ -6,6 +6,7 @@
 #include "platform/vcl/ListBox.h"
 #include "services/workcenter/ServerLink.h"
 #include "services/workcenter/MessageTable.h"
+#include "services/workcenter/InterfaceTexts.h"
 #include "services/workcenter/ServiceWindow.h"
 
 const TClassInfo& TfrmPhrase::StaticClass() {
@@ -62,10 +63,11 @@ void TfrmPhrase::Reload(long long select) {
     lbPhrases_->Items()->Clear();
     numbers_.clear();
     const Variant rows = link_.Server().Call("GetPhrases", user_);
+    const TInterfaceTexts texts;
     if (rows.IsArray())
         for (const Variant& row : rows.Elements()) {
             numbers_.push_back(row[0].AsInteger());
-            lbPhrases_->Items()->Add(row[1].AsString());
+            lbPhrases_->Items()->Add(texts.Data(row[1].AsString()));
         }
     int index = numbers_.empty() ? -1 : 0;
     for (size_t i = 0; i < numbers_.size(); ++i)

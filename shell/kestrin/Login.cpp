@@ -11,6 +11,7 @@
 #include "src/language/LanguageController.h"
 #include "src/lib/LibStrs.h"
 #include "src/lib/LibSys.h"
+#include "services/workcenter/InterfaceTexts.h"
 
 std::optional<std::string> ScriptPassword(const std::string& passwordFile) {
     if (!passwordFile.empty()) {
@@ -77,6 +78,8 @@ TfrmLogin::TfrmLogin(TComponent* owner, const std::string& server, const std::st
     button("btnCancel", "取消", 240, mrCancel)->SetCancel(true);
     SetActiveControl(user.empty() ? edUser_ : edPassword_);
     Translate();
+    // In the client's interface code page, as the work center's windows.
+    TInterfaceTexts().Fit(*this);
 }
 
 void TfrmLogin::Translate() {

@@ -721,6 +721,7 @@ void TQBEForm::Prepare(TDataSet* dataSet, const std::string& mainTable, bool hid
     if (!Converted) {
         QvConverter()->ConvertFormExcept(this, Variant::ArrayOf({Variant(std::string())}), true);
         Converted = true;
+        model_->SetTextsConverted();
     }
     model_->FillInitialRows();
 }

@@ -66,30 +66,41 @@ TEST(CjkDetection, FindsChineseAmongOtherScripts) {
 }
 
 // Texts that are data, not interface: they come from the company's tables and
-// stay as they are stored. Each rule names the components whose texts are
-// data, by their path below the visited window (as the walker writes it).
+// stay as they are stored. The visits where a part of the window shows them:
+struct TDataText {
+    const char* state;   // the visited state
+    const char* path;    // a prefix of the component path
+    const char* why;
+};
+const TDataText kDataTexts[] = {
+    {"pick document type", "Caption", "the title of the company's lookup definition"},
+    {"pick document type", "lvRows.", "its column titles and the company's document types"},
+    {"pick voucher type", "Caption", "the title of the company's lookup definition"},
+    {"pick voucher type", "lvRows.", "its column titles and the company's voucher types"},
+    {"pick phrase", "lbPhrases.", "the user's own phrases"},
+    {"account tree", "tvAccounts.", "the company's chart of accounts"},
+    {"TfrmTOVI58 colour hint", "gdHead.Hint", "the message of the company's colour rule under the mouse"},
+};
+
+// Besides these, within any window: the values of data-aware controls, the
+// items of the menus that list voucher formats (WARRANT) and saved query
+// schemes (DOCUS), the company's colour rules (a check box or menu item each),
+// and the program's name with the company's name in brackets as the caption.
 class TDataTexts {
 public:
     TDataTexts(const std::string& state, const TComponent& window) {
-        // Menus listing the voucher formats (WARRANT) and the user's saved
-        // query schemes (DOCUS).
         for (const char* name : {"miVoucherFormats", "miVoucherFormatsPrint"})
             if (auto* item = dynamic_cast<TMenuItem*>(window.FindComponent(name))) dataMenus_.insert(item);
         if (auto* menu = dynamic_cast<TPopupMenu*>(window.FindComponent("mnCondition"))) dataMenus_.insert(menu->Items());
         Walk(window, "");
-        // The lookup windows of the work center show a lookup definition of the
-        // company (its title and column titles) and rows of the company's tables.
-        if (state.rfind("pick document type", 0) == 0 || state.rfind("pick voucher type", 0) == 0) {
-            prefixes_.push_back("lvRows.");
-            captionIsData_ = true;
-        }
+        for (const TDataText& d : kDataTexts)
+            if (state == d.state) prefixes_.push_back(d.path);
     }
 
     bool IsData(const std::string& path, const std::string& text) const {
         for (const std::string& prefix : prefixes_)
             if (path.rfind(prefix, 0) == 0) return true;
         if (path != "Caption") return false;
-        if (captionIsData_) return true;
         // The program window (and every message it shows) is captioned with the
         // program's name and, in brackets, the company's name.
         const size_t open = text.rfind('[');
@@ -107,9 +118,10 @@ private:
             const auto* form = dynamic_cast<const TCustomForm*>(child);
             const auto* item = dynamic_cast<const TMenuItem*>(child);
             // A field's value; a dialog the window keeps hidden (it is walked
-            // when it shows); the colour rules of the company, one check box each.
+            // when it shows); the colour rules of the company.
             if ((field && field->Get && !field->Get(*child).AsString().empty()) || (form && !form->Visible()) ||
-                (item && dataMenus_.count(item->Parent())) || name.rfind("chkColor", 0) == 0) {
+                (item && dataMenus_.count(item->Parent())) || name.rfind("chkColor", 0) == 0 ||
+                name.rfind("mnuColor", 0) == 0) {
                 prefixes_.push_back(at + ".");
                 continue;
             }
@@ -119,7 +131,6 @@ private:
 
     std::set<const TMenuItem*> dataMenus_;
     std::vector<std::string> prefixes_;
-    bool captionIsData_ = false;
 };
 
 // The placeholders of a message text in order ("%s", "%d"), which the caller
@@ -297,9 +308,11 @@ TEST_P(EnglishInterface, NoWindowShowsAChineseCharacter) {
     });
     EXPECT_EQ(chinese.str(), "");
     EXPECT_GT(texts, 200);
-    for (const char* state : {"TfrmTOVI58 browse", "TfrmTOVI58 record", "TfrmTOVI58 adding", "TdmTOVI58",
-                              "TQBEForm", "TfrmDocuCondition", "TfrmOptions", "TfrmSearchDlg", "TfrmFileProperties",
-                              "TfrmShowStatus", "TColorQBEForm", "TfrmLogin"})
+    for (const char* state : {"TfrmTOVI58 browse", "TfrmTOVI58 link hint", "TfrmTOVI58 colour hint",
+                              "TfrmTOVI58 record", "TfrmTOVI58 adding", "TdmTOVI58", "pick document type",
+                              "pick summary source", "pick phrase", "account tree", "TQBEForm", "TfrmDocuCondition",
+                              "TfrmOptions", "TfrmSearchDlg", "TfrmFileProperties", "TfrmShowStatus", "TColorQBEForm",
+                              "TfrmLogin"})
         EXPECT_TRUE(states.count(state)) << state << " was not visited";
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "platform/vcl/Application.h"
+#include "platform/vcl/ComboBox.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Font.h"
 #include "platform/vcl/Form.h"
@@ -69,6 +70,7 @@ public:
         Structured(component, path);
         for (int i = 0; i < component.ComponentCount(); ++i) {
             const TComponent* child = component.Components(i);
+            if (dynamic_cast<const TCustomForm*>(child)) continue;
             const std::string name = child->Name().empty() ? child->ClassType().Name() + "#" + std::to_string(i)
                                                            : child->Name();
             Component(*child, Join(path, name));
@@ -155,6 +157,7 @@ void CollectFonts(const TComponent& component, const std::string& path, std::vec
     }
     for (int i = 0; i < component.ComponentCount(); ++i) {
         const TComponent* child = component.Components(i);
+        if (dynamic_cast<const TCustomForm*>(child)) continue;
         CollectFonts(*child, Join(path, child->Name().empty() ? child->ClassType().Name() : child->Name()), fonts);
     }
 }
@@ -197,6 +200,8 @@ public:
         if (!installation.LanguageFolder.empty())
             std::filesystem::copy(installation.LanguageFolder, dir_.File("client/MultiLanguage"),
                                   std::filesystem::copy_options::recursive);
+        if (!installation.TableFile.empty())
+            std::filesystem::copy_file(installation.TableFile, dir_.File("client/Language"));
         std::filesystem::create_directories(dir_.File("data"));
         std::filesystem::create_directories(dir_.File("client/c_data"));   // where exports go
     }
@@ -297,6 +302,32 @@ private:
 };
 
 void Answer(TCustomForm& form, const char* button) { ClickNamed(form, button); }
+// Chooses a combo box's item as a user does with the mouse.
+void Choose(TCustomComboBox& combo, int index) {
+    Click(combo);
+    DeliverInput([&combo, index] {
+        combo.SetDroppedDown(true);
+        combo.ChooseItem(index);
+        combo.SetDroppedDown(false);
+    });
+}
+// Moves the mouse over the browse grid's cell of the record with that MB002
+// and of that field.
+void HoverOver(TfrmTOVI58& window, const char* mb002, const char* field, TShiftState shift) {
+    if (!window.Data()->cdsMain->Locate("MB002", mb002, {})) throw Exception(std::string("No record ") + mb002);
+    TwwDBGrid& grid = *window.gdHead;
+    int column = -1;
+    for (int i = 0; i < grid.FieldCount(); ++i)
+        if (grid.Fields(i)->FieldName() == field) column = i;
+    if (column < 0) throw Exception(std::string("The grid shows no ") + field);
+    const int col = column + grid.IndicatorOffset(), row = grid.FixedRows() + grid.ActiveRow();
+    // A column right of the visible ones (wider columns under another
+    // language) is scrolled into view first, as the user would.
+    if (grid.CellRect(col, row).Width() == 0) grid.SetLeftCol(col);
+    const TRect cell = grid.CellRect(col, row);
+    if (cell.Width() == 0) throw Exception(std::string("The grid cannot show ") + field + " of " + mb002);
+    MouseMove(grid, cell.Left + 2, cell.Top + 2, shift);
+}
 // Agrees to a question: Yes where it asks so, else OK.
 void Agree(TCustomForm& form) { ClickNamed(form, form.FindComponent("Yes") ? "Yes" : "OK"); }
 
@@ -305,6 +336,10 @@ void WalkMainWindow(TWalk& walk) {
     walk.Visit("TdmTOVI58", *window.DataModule);
     DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsBrowse); });
     walk.Visit("TfrmTOVI58 browse", window);
+    // The link hint the grid sets when Ctrl is held over a linked cell.
+    HoverOver(window, "K502", "MB002", TShiftState{TShiftStateItem::ssCtrl});
+    if (window.gdHead->Hint().empty()) throw Exception("No link hint over K502");
+    walk.Visit("TfrmTOVI58 link hint", window);
     DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsHead1); });
     walk.Visit("TfrmTOVI58 record", window);
 
@@ -362,7 +397,8 @@ void WalkMainWindow(TWalk& walk) {
     if (!statusSeen) throw Exception("The status window did not show during the export");
 
     // Adding comes last, as it empties the browse list (the main dataset is
-    // opened for the new record only). The document type is picked with F2.
+    // opened for the new record only). The document type is picked with F2: one
+    // that has its setting already, so that saving meets the duplicate check.
     walk.Key(VK_F5);
     if (window.EditState() != 2) throw Exception("The window is not adding a record");
     walk.Visit("TfrmTOVI58 adding", window);
@@ -370,20 +406,33 @@ void WalkMainWindow(TWalk& walk) {
         auto& pick = dynamic_cast<IPickWindow&>(form);
         const auto rows = pick.ListedRows();
         for (size_t r = 0; r < rows.size(); ++r)
-            if (!rows[r].empty() && rows[r][0] == "K504") return pick.PickRows({static_cast<int>(r)});
+            if (!rows[r].empty() && rows[r][0] == "K501") return pick.PickRows({static_cast<int>(r)});
         pick.CancelPick();
     });
     Click(*window.edMB002);
     walk.Key(VK_F2);
     walk.Expect("the document-type lookup");
+
+    // The expense account from this setting (the source's second item) opens the account tree.
     DeliverInput([&window] { window.pgHead->SetActivePage(window.TabSheet1); });
     walk.Visit("TfrmTOVI58 adding accounts", window);
+    Choose(*window.cboMB034, 1);
+    walk.VisitNext("account tree");
+    Click(*window.edMB006);
+    walk.Key(VK_F2);
+    walk.Expect("the account tree");
+    Choose(*window.cboMB034, 0);
     DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsHead1); });
 
     walk.VisitNext("pick summary source");
     Click(*window.edMB018);
     walk.Key(VK_F2);
     walk.Expect("the summary-source pick");
+
+    walk.VisitNext("pick phrase");
+    Click(*window.edMB019);
+    walk.Key(VK_F2);
+    walk.Expect("the phrase list");
 
     walk.VisitNext("pick voucher type");
     Click(*window.edMB003);
@@ -395,6 +444,14 @@ void WalkMainWindow(TWalk& walk) {
     walk.Key(VK_F12);
     walk.Expect("the required-field message");
 
+    // With it, the document type's setting exists already.
+    Click(*window.edMB003);
+    TypeText(window, "9101");
+    walk.Key(VK_TAB);
+    walk.VisitNext("message: duplicate record");
+    walk.Key(VK_F12);
+    walk.Expect("the duplicate message");
+
     walk.VisitNext("message: cancel the addition", Agree);
     walk.Key(VK_ESCAPE);
     walk.Expect("the question before cancelling an addition");
@@ -403,6 +460,11 @@ void WalkMainWindow(TWalk& walk) {
 
 void WalkColourDialog(TWalk& walk) {
     TfrmTOVI58& window = walk.Window();
+    // The grid's hint over a record is the colour rule it meets.
+    DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsBrowse); });
+    HoverOver(window, "K503", "MB019", {});
+    if (window.gdHead->Hint().empty()) throw Exception("No colour rule hint over K503");
+    walk.Visit("TfrmTOVI58 colour hint", window);
     walk.VisitNext("TColorQBEForm");
     Click(*window.btnColorQuery);
     walk.Expect("the colour dialog");

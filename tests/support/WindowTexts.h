@@ -7,15 +7,21 @@
 // memos and tabs, the items of collections (status panels, list-view columns,
 // grid columns), list-view items and sub-items, tree nodes, string-grid cells
 // and the titles of data grids. Texts of data-aware controls (those with a
-// DataField) are data and are left out; so are empty texts.
+// DataField) are data and are left out; so are empty texts. A window the walked
+// one owns (a dialog it keeps) is a window of its own and is not walked with it.
 //
 // `OpenEveryWindow` starts the program as the shell does (the built module over
 // the in-process application server with the demonstration data, in a client
 // installation of its own) and brings up every window and dialog it has, one
 // after the other, handing each to a visitor while it is open:
-//   "TfrmTOVI58 browse", "TfrmTOVI58 record", "TfrmTOVI58 adding",
-//   "TfrmTOVI58 editing", "TdmTOVI58" (the data module), the pick windows of the
-//   lookups ("pick document type", "pick summary source"), the query dialog
+//   "TfrmTOVI58 browse", "TfrmTOVI58 link hint" (the grid's hint over a linked
+//   cell with Ctrl held), "TfrmTOVI58 colour hint" (as U1: the grid's hint is
+//   the colour rule of the record under the mouse), "TfrmTOVI58 record",
+//   "TfrmTOVI58 adding",
+//   "TfrmTOVI58 adding accounts", "TfrmTOVI58 editing", "TdmTOVI58" (the data
+//   module), the work center's windows and the pick dialog of the lookups
+//   ("pick document type", "pick voucher type", "pick summary source", "pick
+//   phrase", "account tree"), the query dialog
 //   "TQBEForm", the scheme dialog "TfrmDocuCondition", the options dialog
 //   "TfrmOptions", the find dialog "TfrmSearchDlg", the file-properties window
 //   "TfrmFileProperties", the status window "TfrmShowStatus" (while a
@@ -46,7 +52,7 @@ struct TWindowFont {
     int Charset = 0;
 };
 
-// Every font of `window` and the components it owns.
+// Every font of `window` and the components it owns (not of windows it owns).
 std::vector<TWindowFont> WindowFonts(const TComponent& window);
 
 // The client installation the program runs in.
@@ -59,6 +65,9 @@ struct TInstallation {
     // A folder copied as the client folder's "MultiLanguage" (for instance the
     // repository's data/MultiLanguage); empty: none.
     std::string LanguageFolder;
+    // The code-page table file copied as the client folder's "Language" (the
+    // repository's data/Language, as an installation has it); empty: none.
+    std::string TableFile;
 };
 
 // `state` names what is open (see above); `window` is the window, dialog or data

@@ -42,6 +42,7 @@ namespace {
 
 class QueryDialogTest : public ::testing::Test, protected TClientInstallation {
 protected:
+    std::string uiCodePage = "936";
     TFormPtr<TfrmProgram> window;
     std::unique_ptr<TQBERunner> runner;
     int menuRebuilds = 0;
@@ -49,9 +50,8 @@ protected:
 
     void SetUp() override {
         WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=" + UICodePage() +
+        WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=" + uiCodePage +
                                                         "\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
-        InstallLanguageFiles();
         RegisterWorkCenterServices({});
         WorkCenterLink().SetLogin({});
         TfrmProgram::ModuleFile = "/opt/velmora/TOVI58.so";
@@ -73,9 +73,6 @@ protected:
     }
 
     void TearDown() override { UninstallValuePickDialog(); }
-
-    virtual std::string UICodePage() const { return "936"; }
-    virtual void InstallLanguageFiles() {}
 
     TQBEForm& Dialog() const { return runner->Dialog(); }
     // Reloads the main dataset as the window does; the MB002 codes it then holds.
@@ -122,8 +119,8 @@ TEST_F(QueryDialogTest, TheDialogIsPreparedWithTheKeysAndTheProgramsFields) {
 // The same dialog with the English interface and the shipped English files.
 class EnglishQueryDialogTest : public QueryDialogTest {
 protected:
-    std::string UICodePage() const override { return "437"; }
-    void InstallLanguageFiles() override {
+    EnglishQueryDialogTest() {
+        uiCodePage = "437";
         std::filesystem::create_directories(dir.File("client/MultiLanguage"));
         std::filesystem::copy(VELMORA_SOURCE_DIR "/data/MultiLanguage/ENG", dir.File("client/MultiLanguage/ENG"),
                               std::filesystem::copy_options::recursive);
@@ -484,6 +481,47 @@ TEST_F(QueryDialogTest, PickFromListOffersTheValuesInTheValuePickDialog) {
     window->PickFromList(Variant::ArrayOf({"1", "2"}), Variant::ArrayOf({"逐张生成", "汇总生成"}), text);
     EXPECT_EQ(text, "汇总生成");
     EXPECT_EQ(answerer.Shown().at(0).FormName, "frmFArray");
+}
+
+// A Big5 interface: the dialog converts its texts once, and the window prepares
+// the query again afterwards (when it applies the rights and when it is shown).
+class QueryDialogBig5Test : public QueryDialogTest {
+protected:
+    QueryDialogBig5Test() { uiCodePage = "950"; }
+};
+
+TEST_F(QueryDialogBig5Test, AFieldListBuiltAgainShowsTheLabelsAsReadAndAPickedLabelFindsItsField) {
+    TdmBase& dm = *window->Data();
+    dm.cdsMain->FieldByName("MB002")->SetDisplayLabel("單別");   // as the data module shows it under Big5
+    Dialog().Model().Prepare(dm.cdsMain, dm.MainTable, window->SqlType != 0, dm.ExtraColumns(), dm.KeyFields());
+    const TRecordInfoList& infos = Dialog().Model().RecordInfos();
+    std::string label;
+    for (int i = 0; i < infos.Count(); ++i)
+        if (infos.Names(i) == "MB002") label = infos.Info(i)->Label;
+    ASSERT_EQ(label, "單別");
+
+    TDialogAnswerer answerer;
+    answerer.Then([&label](TCustomForm& form) {
+        auto& q = static_cast<TQBEForm&>(form);
+        TStringAlignGrid& g = *q.sg1;
+        g.SetFocus();
+        g.MoveTo(0, 1);
+        const TStrings& fields = *g.PickListOf(0, 1);
+        int mb002 = -1;
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields.Strings(i).ends_with("\tMB002")) mb002 = i;
+        ASSERT_GE(mb002, 0);
+        EXPECT_EQ(fields.Strings(mb002), label + "\tMB002") << "the list shows what the field's label shows";
+        DeliverInput([&] { g.AlignEditor()->ChooseItem(mb002); });
+        g.MoveTo(2, 1);
+        TypeText(form, "K502");
+        PressKey(form, VK_RETURN);
+        ClickNamed(form, "BBOK");
+    });
+    const TQBERun run = runner->Run();
+    ASSERT_TRUE(run.Accepted);
+    EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
+    EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
 }
 
 }  // namespace
