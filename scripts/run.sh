@@ -56,6 +56,10 @@ if [ ! -f "$registry" ]; then
       >"$client/VelmoraC.ini"
   cp -R data/MultiLanguage data/Language "$client/"
 fi
+# The shipped language files follow the program: newer ones replace older
+# copies in the client folder the registry file names.
+client_path=$(sed -n 's/^ClientPath=//p' "$registry" | head -n 1)
+[ -n "$client_path" ] && [ -d "$client_path" ] && cp -R -u data/MultiLanguage "$client_path/"
 
 data=${VELMORA_DATA_DIR:-$data_home/velmora}
 mkdir -p "$data"

@@ -8,6 +8,8 @@
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/TreeView.h"
+#include "services/workcenter/MessageTable.h"
+#include "services/workcenter/InterfaceTexts.h"
 #include "services/workcenter/ServiceWindow.h"
 
 namespace {
@@ -26,7 +28,7 @@ const TClassInfo& TfrmAccountTree::StaticClass() {
 TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accounts, const std::string& current)
     : TForm(owner), accounts_(std::move(accounts)) {
     SetName("frmAccountTree");
-    SetCaption("会计科目");
+    SetCaption(WindowText("会计科目", "Accounts"));
     SetBounds(0, 0, 420, 460);
     SetPosition(TPosition::poScreenCenter);
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -56,7 +58,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
     ok->SetName("btnOK");
     ok->SetParent(this);
     ok->SetBounds(244, 422, 80, 26);
-    ok->SetCaption("确定");
+    ok->SetCaption(WindowText("确定", "OK"));
     ok->SetDefault(true);
     ok->OnClick = [this](TObject*) {
         if (tvAccounts_->Selected()) SetModalResult(mrOk);
@@ -65,7 +67,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
     cancel->SetName("btnCancel");
     cancel->SetParent(this);
     cancel->SetBounds(332, 422, 80, 26);
-    cancel->SetCaption("取消");
+    cancel->SetCaption(WindowText("取消", "Cancel"));
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
 
@@ -74,6 +76,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
     std::sort(accounts_.begin(), accounts_.end(), [](const TAccount& a, const TAccount& b) { return a.Code < b.Code; });
     std::map<std::string, TTreeNode*> nodes;
     TTreeNodes* items = tvAccounts_->Items();
+    const TInterfaceTexts texts;
     items->BeginUpdate();
     for (size_t i = 0; i < accounts_.size(); ++i) {
         const std::string& code = accounts_[i].Code;
@@ -82,7 +85,7 @@ TfrmAccountTree::TfrmAccountTree(TComponent* owner, std::vector<TAccount> accoun
             auto it = nodes.find(code.substr(0, len));
             if (it != nodes.end()) parent = it->second;
         }
-        TTreeNode* node = items->AddChild(parent, code + " " + accounts_[i].Name);
+        TTreeNode* node = items->AddChild(parent, code + " " + texts.Data(accounts_[i].Name));
         node->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(i)));
         nodes[code] = node;
     }

@@ -4,6 +4,8 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Label.h"
 #include "services/workcenter/Calculator.h"
+#include "services/workcenter/MessageTable.h"
+#include "services/workcenter/InterfaceTexts.h"
 
 const TClassInfo& TfrmCalculator::StaticClass() {
     static const TClassInfo info("TfrmCalculator", &TForm::StaticClass());
@@ -12,7 +14,7 @@ const TClassInfo& TfrmCalculator::StaticClass() {
 
 TfrmCalculator::TfrmCalculator(TComponent* owner, const std::string& expression) : TForm(owner) {
     SetName("frmCalculator");
-    SetCaption("计算器");
+    SetCaption(WindowText("计算器", "Calculator"));
     SetBounds(0, 0, 360, 140);
     SetPosition(TPosition::poScreenCenter);
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -34,7 +36,7 @@ TfrmCalculator::TfrmCalculator(TComponent* owner, const std::string& expression)
     ok->SetName("btnOK");
     ok->SetParent(this);
     ok->SetBounds(184, 100, 80, 26);
-    ok->SetCaption("确定");
+    ok->SetCaption(WindowText("确定", "OK"));
     ok->SetDefault(true);
     ok->OnClick = [this](TObject*) {
         if (Evaluate()) SetModalResult(mrOk);
@@ -43,7 +45,7 @@ TfrmCalculator::TfrmCalculator(TComponent* owner, const std::string& expression)
     cancel->SetName("btnCancel");
     cancel->SetParent(this);
     cancel->SetBounds(272, 100, 80, 26);
-    cancel->SetCaption("取消");
+    cancel->SetCaption(WindowText("取消", "Cancel"));
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
 
@@ -58,7 +60,7 @@ bool TfrmCalculator::Evaluate() {
         return true;
     } catch (const ECalcError& e) {
         value_.clear();
-        lblResult_->SetCaption(e.Message());
+        lblResult_->SetCaption(TInterfaceTexts().Own(e.Message()));
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Grid.h"
+#include "services/workcenter/MessageTable.h"
 #include "services/workcenter/ServiceWindow.h"
 
 namespace {
@@ -34,7 +35,7 @@ const TClassInfo& TfrmCharacters::StaticClass() {
 
 TfrmCharacters::TfrmCharacters(TComponent* owner, int set, bool several) : TForm(owner), several_(several) {
     SetName("frmCharacters");
-    SetCaption("特殊字符");
+    SetCaption(WindowText("特殊字符", "Special Characters"));
     SetBounds(0, 0, 420, 300);
     SetPosition(TPosition::poScreenCenter);
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -66,14 +67,14 @@ TfrmCharacters::TfrmCharacters(TComponent* owner, int set, bool several) : TForm
     ok->SetName("btnOK");
     ok->SetParent(this);
     ok->SetBounds(244, 262, 80, 26);
-    ok->SetCaption("确定");
+    ok->SetCaption(WindowText("确定", "OK"));
     ok->SetDefault(true);
     ok->SetModalResult(mrOk);
     auto* cancel = new TButton(this);
     cancel->SetName("btnCancel");
     cancel->SetParent(this);
     cancel->SetBounds(332, 262, 80, 26);
-    cancel->SetCaption("取消");
+    cancel->SetCaption(WindowText("取消", "Cancel"));
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
 

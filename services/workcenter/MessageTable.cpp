@@ -4,6 +4,7 @@
 
 #include "platform/core/Strings.h"
 #include "platform/xml/XmlDocument.h"
+#include "src/server/VelmoraINI.h"
 #include "services/workcenter/MessageTexts.h"
 
 namespace {
@@ -42,4 +43,10 @@ std::string MessageText(std::string_view kind, std::string_view code, std::strin
     }
     auto it = Chinese().find(key);
     return it == Chinese().end() ? std::string() : it->second;
+}
+
+std::string WorkCenterLanguage() { return TVelmoraIniC().UICodePage() == "437" ? "ENG" : "CHS"; }
+
+std::string WindowText(std::string_view chinese, std::string_view english) {
+    return std::string(WorkCenterLanguage() == "ENG" ? english : chinese);
 }

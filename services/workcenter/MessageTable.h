@@ -9,3 +9,11 @@
 // language "ENG" the English text, or the Chinese one when English has none.
 // "" for a kind and code the table does not hold.
 std::string MessageText(std::string_view kind, std::string_view code, std::string_view language);
+
+// The language of the work center: "ENG" when the client's interface code page
+// is 437, else "CHS". Read from the client configuration on every call.
+std::string WorkCenterLanguage();
+
+// A text of the work center's own windows: `english` when the work center
+// speaks English, else `chinese`.
+std::string WindowText(std::string_view chinese, std::string_view english);

@@ -5,6 +5,8 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ListBox.h"
 #include "services/workcenter/ServerLink.h"
+#include "services/workcenter/MessageTable.h"
+#include "services/workcenter/InterfaceTexts.h"
 #include "services/workcenter/ServiceWindow.h"
 
 const TClassInfo& TfrmPhrase::StaticClass() {
@@ -15,7 +17,7 @@ const TClassInfo& TfrmPhrase::StaticClass() {
 TfrmPhrase::TfrmPhrase(TComponent* owner, TServerLink& link, const std::string& user, const std::string& text)
     : TForm(owner), link_(link), user_(user) {
     SetName("frmPhrase");
-    SetCaption("常用语");
+    SetCaption(WindowText("常用语", "Phrases"));
     SetBounds(0, 0, 420, 320);
     SetPosition(TPosition::poScreenCenter);
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -34,7 +36,7 @@ TfrmPhrase::TfrmPhrase(TComponent* owner, TServerLink& link, const std::string& 
     edtPhrase_->SetBounds(8, 248, 312, 24);
     edtPhrase_->SetText(text);
 
-    auto button = [this](const char* name, const char* caption, int top) {
+    auto button = [this](const char* name, const std::string& caption, int top) {
         auto* b = new TButton(this);
         b->SetName(name);
         b->SetParent(this);
@@ -42,16 +44,16 @@ TfrmPhrase::TfrmPhrase(TComponent* owner, TServerLink& link, const std::string& 
         b->SetCaption(caption);
         return b;
     };
-    TButton* ok = button("btnOK", "确定", 8);
+    TButton* ok = button("btnOK", WindowText("确定", "OK"), 8);
     ok->SetDefault(true);
     ok->OnClick = [this](TObject*) {
         if (lbPhrases_->ItemIndex() >= 0) SetModalResult(mrOk);
     };
-    TButton* cancel = button("btnCancel", "取消", 40);
+    TButton* cancel = button("btnCancel", WindowText("取消", "Cancel"), 40);
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
-    button("btnDelete", "删除", 180)->OnClick = [this](TObject*) { DeletePhrase(); };
-    button("btnAdd", "新增", 248)->OnClick = [this](TObject*) { AddPhrase(); };
+    button("btnDelete", WindowText("删除", "Delete"), 180)->OnClick = [this](TObject*) { DeletePhrase(); };
+    button("btnAdd", WindowText("新增", "Add"), 248)->OnClick = [this](TObject*) { AddPhrase(); };
 
     Reload(0);
     SetActiveControl(lbPhrases_);
@@ -61,10 +63,11 @@ void TfrmPhrase::Reload(long long select) {
     lbPhrases_->Items()->Clear();
     numbers_.clear();
     const Variant rows = link_.Server().Call("GetPhrases", user_);
+    const TInterfaceTexts texts;
     if (rows.IsArray())
         for (const Variant& row : rows.Elements()) {
             numbers_.push_back(row[0].AsInteger());
-            lbPhrases_->Items()->Add(row[1].AsString());
+            lbPhrases_->Items()->Add(texts.Data(row[1].AsString()));
         }
     int index = numbers_.empty() ? -1 : 0;
     for (size_t i = 0; i < numbers_.size(); ++i)

@@ -8,6 +8,7 @@
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Panel.h"
+#include "services/workcenter/MessageTable.h"
 #include "services/workcenter/ServiceWindow.h"
 
 namespace {
@@ -76,14 +77,14 @@ TfrmPick::TfrmPick(TComponent* owner, const std::string& caption, const std::vec
     ok->SetName("btnOK");
     ok->SetParent(bottom);
     ok->SetBounds(340, 8, 80, 26);
-    ok->SetCaption("确定");
+    ok->SetCaption(WindowText("确定", "OK"));
     ok->SetDefault(true);
     ok->SetModalResult(mrOk);
     auto* cancel = new TButton(this);
     cancel->SetName("btnCancel");
     cancel->SetParent(bottom);
     cancel->SetBounds(428, 8, 80, 26);
-    cancel->SetCaption("取消");
+    cancel->SetCaption(WindowText("取消", "Cancel"));
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
 

@@ -3,6 +3,7 @@
 #include "platform/core/Strings.h"
 #include "services/workcenter/CalculatorWindow.h"
 #include "services/workcenter/CharacterWindow.h"
+#include "services/workcenter/InterfaceTexts.h"
 #include "services/workcenter/LookupKinds.h"
 #include "services/workcenter/PhraseWindow.h"
 #include "services/workcenter/PickWindow.h"
@@ -41,9 +42,16 @@ Variant TPikvalo::F2GetData(const Variant& args) {
     const Variant found = RunLookup(link_, database, *lookup, Item(args, 2));
     if (!found.IsArray() || found.Count() == 0) return {};
 
+    // The window shows the values as the interface does; the rows answered are the found ones.
+    const TInterfaceTexts texts;
     std::vector<std::vector<Variant>> rows;
     rows.reserve(static_cast<size_t>(found.Count()));
-    for (const Variant& row : found.Elements()) rows.push_back(row.Elements());
+    for (const Variant& row : found.Elements()) {
+        std::vector<Variant> shown = row.Elements();
+        for (Variant& value : shown)
+            if (value.IsString()) value = texts.Data(value.AsString());
+        rows.push_back(std::move(shown));
+    }
     const std::string text = Trim(Item(args, 4).AsString());
     const bool single = Item(args, 9).IsClear() ? false : Item(args, 9).AsBoolean();
     if (single && !text.empty())

@@ -1,6 +1,8 @@
 #pragma once
 // The services' windows live for one call: OpenWindow makes one without an
-// owner (OnCreate runs) and the pointer frees it (OnDestroy runs) on every path.
+// owner (OnCreate runs), fits its own texts and fonts to the client's interface
+// code page (InterfaceTexts.h), and the pointer frees it (OnDestroy runs) on
+// every path. Values from the database each window fits itself.
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,10 +10,13 @@
 
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Input.h"
+#include "services/workcenter/InterfaceTexts.h"
 
 template <typename T, typename... Args>
 TFormPtr<T> OpenWindow(Args&&... args) {
-    return TFormPtr<T>(NewForm<T>(nullptr, std::forward<Args>(args)...));
+    TFormPtr<T> window(NewForm<T>(nullptr, std::forward<Args>(args)...));
+    TInterfaceTexts().Fit(*window);
+    return window;
 }
 
 // For the windows' pick answers (platform/vcl/PickWindow.h): presses the

@@ -50,8 +50,7 @@ TWorkCenter::TWorkCenter(TServerLink& link, TWorkCenterOptions options)
     });
     Method("ExecWork", [this](OleArgs& a) { return Variant(ExecWork(a)); });
     Method("GetMessage", [](OleArgs& a) {
-        const std::string language = TVelmoraIniC().UICodePage() == "437" ? "ENG" : "CHS";
-        return Variant(MessageText(Arg(a, 0).AsString(), Arg(a, 1).AsString(), language));
+        return Variant(MessageText(Arg(a, 0).AsString(), Arg(a, 1).AsString(), WorkCenterLanguage()));
     });
     Method("Com_Validator", [this](OleArgs&) {
         return Service(validator_, [this] { return std::make_shared<TValidator>(link_); });

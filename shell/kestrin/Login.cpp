@@ -1,12 +1,17 @@
 #include "shell/kestrin/Login.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/core/Strings.h"
 #include "platform/vcl/Button.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Label.h"
+#include "src/language/LanguageController.h"
+#include "src/lib/LibStrs.h"
+#include "src/lib/LibSys.h"
+#include "services/workcenter/InterfaceTexts.h"
 
 std::optional<std::string> ScriptPassword(const std::string& passwordFile) {
     if (!passwordFile.empty()) {
@@ -29,7 +34,7 @@ const TClassInfo& TfrmLogin::StaticClass() {
 TfrmLogin::TfrmLogin(TComponent* owner, const std::string& server, const std::string& user, const std::string& refusal)
     : TForm(owner) {
     SetName("frmLogin");
-    SetCaption("登录 " + server);
+    SetCaption(FormatMessage(ReadLangMessage(TDesignType::dtClient, "TfrmLogin", "sCaption", "登录 %s"), {server}));
     SetBounds(0, 0, 340, 170);
     SetPosition(TPosition::poScreenCenter);
     SetBorderStyle(TFormBorderStyle::bsDialog);
@@ -72,6 +77,24 @@ TfrmLogin::TfrmLogin(TComponent* owner, const std::string& server, const std::st
     button("btnOK", "登录", 150, mrOk)->SetDefault(true);
     button("btnCancel", "取消", 240, mrCancel)->SetCancel(true);
     SetActiveControl(user.empty() ? edUser_ : edPassword_);
+    Translate();
+    // In the client's interface code page, as the work center's windows.
+    TInterfaceTexts().Fit(*this);
+}
+
+void TfrmLogin::Translate() {
+    TQvLangController language(nullptr);
+    language.SetLangPackageName("TfrmLogin");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(language.FileName(), ec)) return;
+    try {
+        language.SetActive(true);
+        language.Reader()->ReadComponent(this);
+    } catch (const LanguageControllerError& e) {
+        // A broken language file must not keep anyone from logging in: the
+        // dialog keeps its own texts.
+        WriteAlertLog("Login", e.Message(), "D");
+    }
 }
 
 bool TfrmLogin::Execute(std::string& user, std::string& password) {

@@ -33,6 +33,10 @@ public:
     bool Execute(std::string& user, std::string& password);
 
 private:
+    // Applies the interface language's "TfrmLogin" file to the dialog's
+    // components by name, when there is one.
+    void Translate();
+
     TEdit* edUser_;
     TEdit* edPassword_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/Dialogs.h"
 #include "src/controls/GlyphStore.h"
+#include "src/language/LanguageController.h"
 
 const TClassInfo& TGSpeedButton::StaticClass() {
     static const TClassInfo info = [] {
@@ -32,7 +33,8 @@ void TGSpeedButton::SetGlyphIndex(int index) {
             SetNumGlyphs(Glyph()->Width() / Glyph()->Height());
         }
     } catch (const std::exception&) {
-        MessageDlg("读取 BMP 发生错误", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+        MessageDlg(ReadLangMessage(TDesignType::dtClient, "TGSpeedButton", "sReadBmpError", "读取 BMP 发生错误"),
+                   TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     }
     Invalidate();
 }

@@ -10,6 +10,7 @@
 #include "platform/core/ScopeGuard.h"
 #include "platform/core/Strings.h"
 #include "platform/db/Fields.h"
+#include "platform/db/Provider.h"
 #include "platform/sheet/WorkbookWriter.h"
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/Gauge.h"
@@ -35,6 +36,12 @@ namespace {
 
 constexpr const char* kSelectFieldName = "MultiSelected";
 constexpr const char* kConvertCaption = "查询结果转 Excel 文件进度";
+
+// A message of the data module from the interface language's file, else the
+// given default.
+std::string ModuleText(const char* key, const char* fallback) {
+    return ReadLangMessage(TDesignType::dtClient, "TdmSingle", key, fallback);
+}
 
 // Types a column sort may use: plain values, no nested, object, raw-bytes,
 // blob or aggregate fields, nothing calculated.
@@ -361,7 +368,14 @@ TDataSet* TdmSingle::BodyDataSet() const {
 }
 
 void TdmSingle::cdsMainReconcileError(TClientDataSet*, EReconcileError& error, TUpdateKind, TReconcileAction&) {
-    ShowDialog(ProgramToUI(error.Message()), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
+    // The server words its refusal in its own language; the two refusals whose
+    // meaning the error code carries alone are shown in the interface's.
+    std::string text = error.Message();
+    if (error.ErrorCode() == kReconcileChanged || error.ErrorCode() == kReconcileNotFound)
+        text = ModuleText("sReconcileChanged", text.c_str());
+    else if (error.ErrorCode() == kReconcileKeyViolation)
+        text = ModuleText("sReconcileDuplicate", text.c_str());
+    ShowDialog(ProgramToUI(text), TMsgDlgType::mtError, {TMsgDlgBtn::mbOK});
     const std::string failed = ReadLangMessage(TDesignType::dtClient, "TdmSingle", "sFailedSave", "保存失败");
     const std::string logName = ProgramOf(Brokers);
     WriteAlertLog(logName, "Single" + failed + "Context :" + error.Context(), "D");
@@ -578,8 +592,11 @@ bool TdmSingle::ExportToExcel(TDataSet* dataSet, TComponent* owner, bool typed) 
 }
 
 bool TdmSingle::ExportToExcelText(TDataSet* dataSet, TComponent* owner) {
-    const TAutomationTexts texts{"创建新的 EXCEL 文件", kConvertCaption, "创建目录：%s 失败!",
-                                 "转出文档: \r%s\r\r是否打开文档?", "保存为---->  %s 失败!"};
+    const TAutomationTexts texts{ModuleText("sFailedCreateExcell", "创建新的 EXCEL 文件"),
+                                 ModuleText("sConvertStat", kConvertCaption),
+                                 ModuleText("sCreateDirError", "创建目录：%s 失败!"),
+                                 ModuleText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?"),
+                                 ModuleText("sSaveAsError", "保存为---->  %s 失败!")};
     return ExportThroughAutomation(dataSet, owner, TAutomationCells::DisplayTexts, texts);
 }
 
@@ -633,7 +650,8 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
     const std::string folder = ExportFolder();
     const std::string path = ExportFileName(Now());
     if (!MakeExportFolder()) {
-        ShowDialog(ProgramToUI("创建目录：" + folder + " 失败!"), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
+        ShowDialog(FormatMessage(ProgramToUI(ModuleText("sCreateDirError", "创建目录：%s 失败!")), {folder}),
+                   TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }
     std::unique_ptr<TWorkbookWriter> book;
@@ -655,7 +673,7 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
             // A program id that cannot name a sheet leaves the default name.
         }
         TDirectSink sink(*this, dataSet, book->AddSheet(sheetName));
-        WriteRecords(dataSet, owner, kConvertCaption, sink);
+        WriteRecords(dataSet, owner, ModuleText("sConvertStat", kConvertCaption), sink);
         book->Close();
     } catch (const Exception&) {
         const std::string text =
@@ -663,7 +681,8 @@ bool TdmSingle::ExportToXLSFile(TDataSet* dataSet, TComponent* owner, bool) {
         ShowDialog(FormatMessage(text, {path}), TMsgDlgType::mtWarning, {TMsgDlgBtn::mbOK});
         return false;
     }
-    if (ShowDialog(ProgramToUI("转出文档: \r" + path + "\r\r" + "是否打开文档?"), TMsgDlgType::mtConfirmation,
+    if (ShowDialog(FormatMessage(ProgramToUI(ModuleText("sOpenDoc", "转出文档: \r%s\r\r是否打开文档?")), {path}),
+                   TMsgDlgType::mtConfirmation,
                    {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) == MsgDlgButtonResult(TMsgDlgBtn::mbYes) &&
         OpenDocument)
         OpenDocument(path);

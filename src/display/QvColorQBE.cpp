@@ -8,6 +8,7 @@
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Panel.h"
+#include "src/language/LanguageController.h"
 #include "src/server/Brokers.h"
 
 const TClassInfo& TColorQBEForm::StaticClass() {
@@ -178,7 +179,12 @@ void TColorManagement::Filter() {
     if (!conditions || !env_.Reload) return;
     TBrokers* brokers = env_.Brokers;
     RunColorFilter(*conditions, env_.LastWhere ? env_.LastWhere() : std::string(), brokers->DatabaseName, env_.Reload,
-                   [brokers] { brokers->ShowMessageByCode("E", "000032", {Variant(kColorFilterError)}); });
+                   [brokers] {
+                       brokers->ShowMessageByCode(
+                           "E", "000032",
+                           {Variant(ReadLangMessage(TDesignType::dtClient, "TColorQBEForm", "sColorFilterError",
+                                                    kColorFilterError))});
+                   });
 }
 
 bool TColorManagement::CellColors(const TField& field, TFont& font, TBrush& brush) {

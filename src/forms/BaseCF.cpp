@@ -25,6 +25,7 @@
 #include "src/data/KnlBase.h"
 #include "src/data/KnlRadical.h"
 #include "src/language/CodeConverter.h"
+#include "src/language/LanguageController.h"
 #include "src/lib/LibStrs.h"
 #include "src/lib/LibSys.h"
 #include "src/lib/SqlLiteral.h"
@@ -107,6 +108,12 @@ std::string KeyLiteral(const TField* field) {
 }
 
 // The text of `format` with its first "%s" replaced by `value`.
+// A text of the find dialog from the interface language's file, else the
+// window's own.
+std::string SearchDialogText(const char* key, const std::string& text) {
+    return ReadLangMessage(TDesignType::dtClient, "TfrmSearchDlg", key, text);
+}
+
 std::string FormatOne(const std::string& format, const std::string& value) {
     const size_t at = format.find("%s");
     return at == std::string::npos ? format : format.substr(0, at) + value + format.substr(at + 2);
@@ -126,14 +133,14 @@ void RunFindDialog(TfrmBase& window, TwwDBGrid* grid) {
         SetupRecordWindowSearch(*dialog, *intl);
     }
     const TSearchDialogSettings& s = window.SearchDialog;
-    dialog->SetCaption(s.Caption);
+    dialog->SetCaption(SearchDialogText("sCaption", s.Caption));
     dialog->SetCaseSensitive(s.CaseSensitive);
     dialog->SetDirection(s.Forward ? TSearchDirection::sdForward : TSearchDirection::sdBackward);
     dialog->SetOrigin(s.FromCursor ? TSearchOrigin::soFromCursor : TSearchOrigin::soFromBeginning);
     dialog->SetSortFields(s.SortByFieldName ? TSearchSortFields::sfSortByFieldName : TSearchSortFields::sfSortByFieldNo);
     dialog->SetShowMessages(s.ShowMessages);
-    dialog->Messages()->SetSearchedTextBlank(s.SearchedTextBlank);
-    dialog->Messages()->SetSearchedTextNotFound(s.SearchedTextNotFound);
+    dialog->Messages()->SetSearchedTextBlank(SearchDialogText("SearchedTextBlank", s.SearchedTextBlank));
+    dialog->Messages()->SetSearchedTextNotFound(SearchDialogText("SearchedTextNotFound", s.SearchedTextNotFound));
     dialog->SetSearchGrid(grid);
     dialog->OnInitDialog = [&window, grid](TqvSearchDialog*, TfrmSearchDlg* form) {
         form->SelectField(window.qvSearchDialog1InitDialog(form, grid));
@@ -591,11 +598,15 @@ void TfrmBase::SetEditState(uint8_t state) {
 std::string TfrmBase::StateText(int kind) const {
     static const char* const english[] = {"Browse", "Edit", "Insert"};
     static const char* const chinese[] = {"浏览", "更改", "新增"};
+    static const char* const keys[] = {"sStateBrowse", "sStateEdit", "sStateInsert"};
     const int i = std::clamp(kind, 1, 3) - 1;
     auto chineseCodePage = [](const std::string& cp) { return cp == "950" || cp == "936"; };
     if (!chineseCodePage(TQVForm::UICodePage()) && !chineseCodePage(TQVForm::SysCodePage())) return english[i];
-    if (!Converted) return chinese[i];
-    return ConvertValue(UIConvertMode(), Variant(chinese[i])).AsString();
+    // A Chinese system running another interface language takes the state
+    // texts from that language's file; the Chinese ones are the default.
+    std::string text;
+    GetLangText("TfrmBase", keys[i], text, Converted, chinese[i]);
+    return text;
 }
 
 void TfrmBase::ShowState(int kind) {
@@ -1020,13 +1031,15 @@ std::string TfrmBase::qvSearchDialog1InitDialog(TCustomForm* dialog, TwwDBGrid* 
 
 bool TfrmBase::qvSearchDialog1BeforeSearch(const std::string& searchText) {
     if (!Trim(searchText).empty()) return true;
-    Brokers()->ShowMessageByCode("E", "000032", {Variant(SearchDialog.SearchedTextBlank)});
+    Brokers()->ShowMessageByCode("E", "000032",
+                                 {Variant(SearchDialogText("SearchedTextBlank", SearchDialog.SearchedTextBlank))});
     return false;
 }
 
 void TfrmBase::qvSearchDialog1AfterSearch(const std::string& searchText, bool found) {
     if (found) return;
-    Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(SearchDialog.SearchedTextNotFound, searchText))});
+    const std::string format = SearchDialogText("SearchedTextNotFound", SearchDialog.SearchedTextNotFound);
+    Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(format, searchText))});
 }
 
 void TfrmBase::qvSearchDialog1SelectField(TwwDBGrid* grid, const std::string& fieldName) {

@@ -82,8 +82,9 @@ void TfrmFileProperties::ShowFile(const std::string& fileName) {
     const std::filesystem::path path = std::filesystem::absolute(fileName, ec);
     lblPath_->SetCaption(ec ? fileName : path.string());
     const uintmax_t size = std::filesystem::file_size(path, ec);
-    lblSize_->SetCaption(ec ? std::string("-")
-                            : GroupedDigits(size) + " " + QvConverter()->ProgramToUI(Variant("字节")).AsString());
+    std::string bytes;
+    GetLangText("TfrmFileProperties", "sBytes", bytes, true, "字节");
+    lblSize_->SetCaption(ec ? std::string("-") : GroupedDigits(size) + " " + bytes);
     const auto modified = std::filesystem::last_write_time(path, ec);
     lblModified_->SetCaption(ec ? std::string("-") : LocalTimeText(modified));
     const std::string buildId = ElfBuildId(path.string());

@@ -396,8 +396,11 @@ void TfrmSingle::FormShow(TObject* sender) {
     BuildSchemeMenu();
     if (ConditionApplied)
         if (TdmSingle* dm = SingleData()) dm->ApplyRecordColour();
-    btnColorQuery->SetHint(ProgramToUI(Variant("颜色筛选")).AsString());
-    btnCalc->SetHint(ProgramToUI(Variant("计算器")).AsString());
+    std::string hint;
+    GetLangText("TfrmSingle", "sColorQuery", hint, true, "颜色筛选");
+    btnColorQuery->SetHint(hint);
+    GetLangText("TfrmSingle", "sCalculator", hint, true, "计算器");
+    btnCalc->SetHint(hint);
     if (ImportDone) {
         Close();
         return;
@@ -949,6 +952,13 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
     auto report = [this](const std::string& text) {
         Brokers()->ShowMessageByCode("E", "000032", {Variant(ProgramToUI(Variant(text)).AsString())});
     };
+    // A report text from the interface language's file (program text, so the
+    // report converts it once), with its arguments.
+    auto message = [this](const char* key, const char* chinese, const std::vector<Variant>& args) {
+        std::string format;
+        GetLangText("TfrmSingle", key, format, false, chinese);
+        return FormatMessage(format, args);
+    };
     // Whatever happens to a document that was handed over, the window closes after showing.
     ImportDone = !Trim(documentText).empty();
     KeepOnAdd = false;
@@ -965,21 +975,21 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
     // Every named field must exist before anything is added.
     for (const std::string& name : document.HeadFields)
         if (!main->FindField(name)) {
-            report("导入文档的表头栏位" + name + "不存在");
+            report(message("sImportHeadField", "导入文档的表头栏位%s不存在", {Variant(name)}));
             return;
         }
     for (const std::string& name : document.BodyFields)
         if (!body || !body->FindField(name)) {
-            report("导入文档的表身栏位" + name + "不存在");
+            report(message("sImportBodyField", "导入文档的表身栏位%s不存在", {Variant(name)}));
             return;
         }
     // A value longer than its field would be cut by the field: refuse it instead.
-    auto checkLength = [](TDataSet* dataSet, const TImportValues& values) -> std::string {
+    auto checkLength = [&message](TDataSet* dataSet, const TImportValues& values) -> std::string {
         for (const auto& [name, value] : values) {
             const TField* field = dataSet->FindField(name);
             if (field && field->DataType() == TFieldType::ftString && field->Size() > 0 &&
                 Utf8Length(value) > static_cast<size_t>(field->Size()))
-                return "栏位" + name + "的值超过" + std::to_string(field->Size()) + "个字符";
+                return message("sImportTooLong", "栏位%s的值超过%d个字符", {Variant(name), Variant(field->Size())});
         }
         return {};
     };
@@ -1005,10 +1015,10 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
                         body->Post();
                     }
                 ok = SaveRecord();
-                if (!ok) problem = "保存失败";
+                if (!ok) problem = message("sImportSaveFailed", "保存失败", {});
             } catch (const EAbort&) {
                 ok = false;
-                problem = "资料检查未通过";
+                problem = message("sImportCheckFailed", "资料检查未通过", {});
             } catch (const std::exception& e) {
                 ok = false;
                 problem = e.what();
@@ -1019,8 +1029,8 @@ void TfrmSingle::ImportRecords(const std::string& documentText) {
             if (Editing()) main->Cancel();
             main->CancelUpdates();
             SetEditState(0);
-            report("第" + std::to_string(r + 1) + "笔资料导入失败: " + problem + "; 已保存" + std::to_string(saved) +
-                   "笔");
+            report(message("sImportRecordFailed", "第%d笔资料导入失败: %s; 已保存%d笔",
+                           {Variant(static_cast<int64_t>(r + 1)), Variant(problem), Variant(saved)}));
             return;
         }
         ++saved;

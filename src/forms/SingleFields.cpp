@@ -360,7 +360,8 @@ void TfrmSingle::gdHeadMouseMove(TObject*, TShiftState shift, int x, int y) {
     gdHead->SetShowHint(false);
     gdHead->SetCursor(crDefault);
     LinkArmed = false;
-    if (ColorManage && ColorFilter().RowMessage) gdHead->SetHint(ColorFilter().RowMessage(*this, x, y));
+    // The rule's message is program text, shown as the condition menu shows it.
+    if (ColorManage && ColorFilter().RowMessage) gdHead->SetHint(ProgramTextToUI(ColorFilter().RowMessage(*this, x, y)));
 }
 
 void TfrmSingle::gdHeadKeyUp(TObject*, uint16_t&, TShiftState) {

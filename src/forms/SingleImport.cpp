@@ -2,8 +2,16 @@
 
 #include "platform/core/Strings.h"
 #include "platform/xml/XmlDocument.h"
+#include "src/language/LanguageController.h"
+#include "src/lib/LibStrs.h"
 
 namespace {
+
+// A reason for refusing a document, from the interface language's file (the
+// single-table window's package), else the Chinese default; with its arguments.
+std::string ImportText(const char* key, const char* chinese, const std::vector<Variant>& args) {
+    return FormatMessage(ReadLangMessage(TDesignType::dtClient, "TfrmSingle", key, chinese), args);
+}
 
 // A "|"-separated list of field names, blanks trimmed, empty names dropped.
 std::vector<std::string> FieldList(const std::string& text) {
@@ -30,11 +38,11 @@ std::vector<TXmlNode> ChildElements(const TXmlNode& node) {
 }  // namespace
 
 TImportDocument ParseImportDocument(const std::string& text) {
-    if (Trim(text).empty()) throw EImportError("导入文档是空的");
+    if (Trim(text).empty()) throw EImportError(ImportText("sImportEmpty", "导入文档是空的", {}));
     TXmlDocument xml;
-    if (!xml.LoadXml(text)) throw EImportError("导入文档格式错误(第" + std::to_string(xml.ErrorLine()) + "行): " + xml.Reason());
+    if (!xml.LoadXml(text)) throw EImportError(ImportText("sImportMalformed", "导入文档格式错误(第%d行): %s", {Variant(xml.ErrorLine()), Variant(xml.Reason())}));
     const TXmlNode root = xml.DocumentElement();
-    if (root.Name() != "dataimport") throw EImportError("导入文档的根元素不是 dataimport");
+    if (root.Name() != "dataimport") throw EImportError(ImportText("sImportRoot", "导入文档的根元素不是 dataimport", {}));
 
     TImportDocument document;
     if (const TXmlNode head = root.Attribute("headfields")) document.HeadFields = FieldList(head.Text());
@@ -46,6 +54,6 @@ TImportDocument ParseImportDocument(const std::string& text) {
             for (const TXmlNode& row : ChildElements(body)) record.Body.push_back(RowValues(row, document.BodyFields));
         document.Records.push_back(std::move(record));
     }
-    if (document.Records.empty()) throw EImportError("导入文档没有资料");
+    if (document.Records.empty()) throw EImportError(ImportText("sImportNoRecords", "导入文档没有资料", {}));
     return document;
 }

@@ -59,8 +59,12 @@ void TfrmSingle::BuildVoucherFormats(TMenuItem* menu, bool rebuild) {
             }
         if (menu->Count() == 0) {
             auto* none = new TMenuItem(this);
-            std::string caption;
-            GetLangText("TfrmSingle", "sQuery", caption, true, "<无格式>");
+            // "sQuery" also names the lookup-hint format of user-defined
+            // fields: a language file that tells the two apart gives this
+            // item its own "sNoFormat".
+            std::string caption, shared;
+            GetLangText("TfrmSingle", "sQuery", shared, true, "<无格式>");
+            GetLangText("TfrmSingle", "sNoFormat", caption, false, shared);
             none->SetCaption(caption);
             none->SetEnabled(false);
             menu->Add(none);

@@ -364,8 +364,21 @@ void TCodeConverter::ConvertFormExcept(TCustomForm* form, const Variant& list, b
     ConvertForm(form, true, includeGridsAndTrees);
 }
 
+namespace {
+TCodeConverter::TFormObserver& FormObserver() {
+    static TCodeConverter::TFormObserver observer;
+    return observer;
+}
+}  // namespace
+
+TCodeConverter::TFormObserver TCodeConverter::SetFormObserver(TFormObserver observer) {
+    std::swap(FormObserver(), observer);
+    return observer;
+}
+
 void TCodeConverter::ConvertForm(TCustomForm* form, bool useExceptList, bool includeGridsAndTrees) {
     if (!translator_ || !form) return;
+    if (FormObserver()) FormObserver()(*form);
     const int mode = uiConvertMode_;
     ConvertFormCaption(form);
     ConvertHint(*this, form, mode);

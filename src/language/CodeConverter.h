@@ -15,6 +15,7 @@
 //
 // Conversion directions: 0 none, 1 Big5 to GB, 2 GB to Big5, anything else none.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,11 @@ public:
     // ("Caption", "Hint", "Font", "TitleFont", "Items", "Lines", "Style", "Panels").
     // A listed component also stops following its parent's font.
     void ConvertFormExcept(TCustomForm* form, const Variant& list, bool includeGridsAndTrees);
+    // Who watches window conversions (a check that every window of a program run is
+    // converted exactly once): told of each window ConvertForm converts, before its
+    // texts change. Returns the observer it replaces; an empty one watches nothing.
+    using TFormObserver = std::function<void(const TCustomForm& form)>;
+    static TFormObserver SetFormObserver(TFormObserver observer);
     // On a Big5 system the caption is shown GB to Big5 whatever the interface mode.
     void ConvertFormCaption(TCustomForm* form) const;
     // Mode 0, 1, 4: "SimSun" with GB2312_CHARSET; 2, 3: "SimSun" with

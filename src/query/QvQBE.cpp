@@ -349,6 +349,10 @@ std::string TQBEModel::UIToProgram(const std::string& text) const {
     return env_.Converter ? env_.Converter->UIToProgram(Variant(text)).AsString() : text;
 }
 
+std::string TQBEModel::ProgramToUI(const std::string& text) const {
+    return env_.Converter ? env_.Converter->ProgramToUI(Variant(text)).AsString() : text;
+}
+
 int TQBEModel::LabelWidth() const {
     const std::string page = env_.Converter ? env_.Converter->UICodePage() : "936";
     return page == "936" || page == "950" ? 14 : 22;
@@ -415,7 +419,8 @@ void TQBEModel::BuildRecordInfos() {
         }
         if (env_.HeadPickList)
             if (const TStrings* items = env_.HeadPickList(field)) info->PickList.Assign(items);
-        fieldPicks->Add(Trim(UIToProgram(info->Label)) + "\t" + name);
+        const std::string picked = Trim(UIToProgram(info->Label));
+        fieldPicks->Add((textsConverted_ ? ProgramToUI(picked) : picked) + "\t" + name);
         recordInfos_.AddInfo(name, std::move(info));
     }
 }

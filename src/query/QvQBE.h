@@ -232,6 +232,11 @@ public:
     // column 0's pick list (labels through UIToProgram).
     void PrepareFields(TDataSet* dataSet, const std::string& mainTable, bool hideLimit, const std::string& selectList,
                        const std::string& keyList);
+    // Tells the model that the dialog's texts are now converted for display (once
+    // in the dialog's life): column 0's pick list, when a later Prepare builds it
+    // again, is then built in display text, as the conversion leaves it, so that
+    // the labels the user picks still match their descriptors.
+    void SetTextsConverted() noexcept { textsConverted_ = true; }
     // One row per key that is a visible field, with its label and its value cell
     // prepared; the value cell of row 1 becomes current when a row was filled.
     void FillInitialRows();
@@ -326,6 +331,7 @@ public:
 
 private:
     std::string UIToProgram(const std::string& text) const;
+    std::string ProgramToUI(const std::string& text) const;
     void BuildRecordInfos();
 
     TStringAlignGrid& grid_;
@@ -339,6 +345,7 @@ private:
     TDataSet* dataSet_ = nullptr;
     std::string mainTable_, selectList_, keyList_;
     bool hideLimit_ = false;
+    bool textsConverted_ = false;
     std::string lastLabel_;
     std::string whereText_, combinedWhere_, orderText_;
 };

@@ -84,11 +84,16 @@ bool OnlySeparators(const std::string& text, const std::string& separator) {
     });
 }
 
-// The nine operators of the operator box (the grid's table without "存在于").
-void FillBoxOperators(TStrings& items) {
-    const std::vector<std::string>& lines = DefaultOperatorLines();
+// The operator box offers the displays of the first nine lines of the grid's
+// operator table (all but "存在于"), in the interface language.
+void FillBoxOperators(TStrings& items, const TStrings& table) {
     items.Clear();
-    for (size_t i = 0; i < 9; ++i) items.Add(lines[i].substr(0, lines[i].find('\t')));
+    for (int i = 0; i < 9 && i < table.Count(); ++i) items.Add(table.Strings(i).substr(0, table.Strings(i).find('\t')));
+}
+
+// The display text of the operator table's first line ("等于").
+std::string FirstOperator(const TStrings& table) {
+    return table.Count() > 0 ? table.Strings(0).substr(0, table.Strings(0).find('\t')) : std::string();
 }
 
 }  // namespace
@@ -344,7 +349,6 @@ void TQBEForm::CreateConditionPage(TQBEConditionPage& page, const std::string& s
     page.cboField->SetBounds(8, 8, 180, 21);
     page.CbOperator = NewControl<TComboBox>(this, sheet, "CbOperator" + suffix);
     page.CbOperator->SetStyle(TComboBoxStyle::csDropDownList);
-    FillBoxOperators(*page.CbOperator->Items());
     page.CbOperator->SetBounds(196, 8, 90, 21);
     page.cboValue = NewControl<TwwDBComboBox>(this, sheet, "cboValue" + suffix);
     page.cboValue->SetDataSource(page.dsTemp);
@@ -385,6 +389,7 @@ void TQBEForm::CreateConditionPage(TQBEConditionPage& page, const std::string& s
 
 void TQBEForm::FormCreate() {
     for (TQBEConditionPage* page : {&Advanced, &Detail}) {
+        FillBoxOperators(*page->CbOperator->Items(), model_->OperatorTable());
         page->CbOperator->SetItemIndex(0);
         page->rgLogic->SetItemIndex(0);
         page->cdsTemp->Append();
@@ -454,10 +459,8 @@ void TQBEForm::BindGrid() {
 
 void TQBEForm::SelectCell(int col, int row) {
     if (row < 1 || row >= sg1->RowCount()) return;
-    if (Trim(sg1->Cells(1, row)).empty()) {
-        const TStrings& ops = model_->OperatorTable();
-        if (ops.Count() > 0) sg1->SetCells(1, row, ops.Strings(0).substr(0, ops.Strings(0).find('\t')));
-    }
+    if (Trim(sg1->Cells(1, row)).empty() && model_->OperatorTable().Count() > 0)
+        sg1->SetCells(1, row, FirstOperator(model_->OperatorTable()));
     if (Trim(sg1->Cells(3, row)).empty()) sg1->SetCells(3, row, "AND");
     if (col != 0) return;
     const TRecordInfo* info = model_->RecordInfos().Find(Trim(sg1->Cells(0, row)));
@@ -538,7 +541,7 @@ void TQBEForm::GridKeyDown(uint16_t& key, TShiftState shift) {
     if (key == VK_DOWN && MayAddRow()) {
         const int row = sg1->RowCount();
         sg1->InsertRow(row);
-        sg1->SetCells(1, row, "等于");
+        sg1->SetCells(1, row, FirstOperator(model_->OperatorTable()));
         sg1->SetCells(3, row, "AND");
         sg1->MoveTo(sg1->Col(), row);
         key = 0;
@@ -718,6 +721,7 @@ void TQBEForm::Prepare(TDataSet* dataSet, const std::string& mainTable, bool hid
     if (!Converted) {
         QvConverter()->ConvertFormExcept(this, Variant::ArrayOf({Variant(std::string())}), true);
         Converted = true;
+        model_->SetTextsConverted();
     }
     model_->FillInitialRows();
 }

@@ -18,6 +18,7 @@
 #include "platform/vcl/Panel.h"
 #include "src/controls/QVCheckBox.h"
 #include "src/controls/QvRadioButton.h"
+#include "src/language/LanguageController.h"
 
 namespace {
 
@@ -433,7 +434,6 @@ bool TqvSearchDialog::Search(TwwDBGrid& grid, const std::string& fieldName, cons
 // ---- the record window ----------------------------------------------------------------
 
 void SetupRecordWindowSearch(TqvSearchDialog& dialog, TQvUserIntl& intl) {
-    dialog.SetCaption("快速定位");
     dialog.SetShowMessages(false);
     dialog.SetCaseSensitive(false);
     dialog.SetWholeWordsOnly(false);
@@ -442,10 +442,16 @@ void SetupRecordWindowSearch(TqvSearchDialog& dialog, TQvUserIntl& intl) {
     dialog.SetSortFields(TSearchSortFields::sfSortByFieldName);
     intl.DialogFont()->SetName("宋体");
     intl.DialogFont()->SetHeight(-13);
-    intl.UserMessages()->SetSearchedTextBlank("查找的值不可为空。");
-    intl.UserMessages()->SetSearchedTextNotFound("\"%s\"没有找到");
+    // Each text comes from the interface language's file, the Chinese one is
+    // the default.
+    const auto text = [](const char* key, const char* chinese) {
+        return ReadLangMessage(TDesignType::dtClient, "TfrmSearchDlg", key, chinese);
+    };
+    dialog.SetCaption(text("sCaption", "快速定位"));
+    intl.UserMessages()->SetSearchedTextBlank(text("SearchedTextBlank", "查找的值不可为空。"));
+    intl.UserMessages()->SetSearchedTextNotFound(text("SearchedTextNotFound", "\"%s\"没有找到"));
     TQvUserDialogInfo& info = *intl.UserDialogInfo();
-    for (const auto& [property, text] : std::initializer_list<std::pair<const char*, const char*>>{
+    for (const auto& [property, chinese] : std::initializer_list<std::pair<const char*, const char*>>{
              {"BtnClose", "关闭(&O)"},
              {"BtnNext", "下一个(&N)"},
              {"ChkCaseSentitive", "区分大小写(&C)"},
@@ -459,7 +465,7 @@ void SetupRecordWindowSearch(TqvSearchDialog& dialog, TQvUserIntl& intl) {
              {"RbForward", "向下(&D)"},
              {"RbFromCursor", "从当前位置查找(&F)"},
              {"RbFromBeginning", "从头开始查找(&E)"}})
-        info.SetText(property, text);
+        info.SetText(property, text(property, chinese));
     dialog.SetUserIntl(&intl);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Button.h"
 #include "src/language/LangCommon.h"
+#include "src/language/LanguageController.h"
 #include "src/lib/LibStrs.h"
 #include "src/lib/LibSys.h"
 #include "src/lib/SqlLiteral.h"
@@ -54,15 +55,22 @@ Variant ElementOr(const Variant& array, int i) {
 
 bool IsNonEmptyArray(const Variant& v) { return v.IsArray() && !v.Elements().empty(); }
 
-// The failure texts of ExecWork for the codes -1 to -7.
-const char* ExecWorkErrorText(int code) {
+// A text of the broker's own messages from the interface language's file,
+// else the Chinese default.
+std::string BrokerText(const std::string& key, const char* chinese) {
+    return ReadLangMessage(TDesignType::dtClient, "TBrokers", key, chinese);
+}
+
+// The failure texts of ExecWork for the codes -1 to -7 ("sExecWork1" to "sExecWork7").
+std::string ExecWorkErrorText(int code) {
     static const char* const texts[] = {
         "[%s]作业程序文档不存在!",           "[%s]作业程序文档装入失败!",
         "[%s]作业程序启动时无法录入公用元件!", "[%s]作业程序启动时取作业权限错误!",
         "[%s]作业程序无运行作业权限!",       "[%s]作业程序起始化错误!",
         "[%s]作业程序发生不可预知的错误!",
     };
-    return code >= -7 && code <= -1 ? texts[-code - 1] : "";
+    if (code < -7 || code > -1) return {};
+    return BrokerText("sExecWork" + std::to_string(-code), texts[-code - 1]);
 }
 
 }  // namespace
@@ -272,7 +280,8 @@ std::string TBrokers::GetCalcValue(const std::string& expression) {
         Pikvalo.Call("GetCalcValue", ByRef(value), Variant(Window().WindowHandle()));
     } catch (const std::exception&) {
         // Lookup windows older than the calculator do not know the member.
-        ShowMessageByCode("E", "000032", {Variant(Window().ProgramTextToUI("请更新PikvaloC.dll"))});
+        ShowMessageByCode("E", "000032",
+                          {Variant(Window().ProgramTextToUI(BrokerText("sUpdateLookup", "请更新PikvaloC.dll")))});
         return {};
     }
     return value.AsString();
@@ -332,7 +341,7 @@ int TBrokers::ShowMessageByCode(const std::string& kind, const std::string& code
     std::string text = MessageTextToUI(GetMessageText(kind == "T" ? "E" : kind, code));
     if (uiCodePage == "950" || window.SysCodePage() == "950") text += "    ";
     text = FormatMessage(text + " ", args);
-    if (kind == "T") text += "\r\n" + MessageTextToUI("是否继续?");
+    if (kind == "T") text += "\r\n" + MessageTextToUI(BrokerText("sContinue", "是否继续?"));
 
     using B = TMsgDlgBtn;
     TMsgDlgType type = TMsgDlgType::mtCustom;

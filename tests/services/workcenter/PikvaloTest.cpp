@@ -273,4 +273,49 @@ TEST_F(PikvaloTest, PickAnswersChooseAsTheUserDoes) {
     EXPECT_EQ("‘", chosen[0].AsString());
 }
 
+// The lookup window in the client's code pages: its own texts follow the
+// interface, the values the database's, the fonts the interface's character
+// set; what it answers is the row as found.
+TEST_F(PikvaloTest, TheLookupWindowShowsItsTextsInTheInterfacesScript) {
+    struct Case {
+        const char* name;
+        const char* codePages;   // the [CodePage] lines
+        const char* caption;
+        const char* button;
+        const char* value;
+        const char* fontName;
+        int charset;
+    };
+    const Case cases[] = {
+        {"GB interface", "UICodePage=936\nDBCodePage=936\n", "单别查询", "确定", "费用调整单", "MS Sans Serif", 1},
+        {"Big5 interface, GB database", "UICodePage=950\nDBCodePage=936\n", "單別查詢", "確定", "費用調整單", "SimSun",
+         136},
+        {"Big5 interface and database", "UICodePage=950\nDBCodePage=950\n", "單別查詢", "確定", "费用调整单", "SimSun",
+         136},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.File("client/VelmoraC.ini"), std::string("[CodePage]\n") + c.codePages);
+        std::string caption, button, value, fontName;
+        int charset = 0;
+        answerer.Then([&](TCustomForm& f) {
+            caption = f.Caption();
+            button = Find<TControl>(f, "btnOK")->Caption();
+            const TListView& list = *Find<TListView>(f, "lvRows");
+            value = list.Items(0)->SubItems()->Strings(0);
+            fontName = list.Font()->Name();
+            charset = list.Font()->Charset();
+            dynamic_cast<IPickWindow&>(f).PickRows({0});
+        });
+        const Variant rows = F2("CMSMQ", "19", Variant::ArrayOf({"K5", ""}));
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(button, c.button);
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(fontName, c.fontName);
+        EXPECT_EQ(charset, c.charset);
+        ASSERT_TRUE(rows.IsArray());
+        EXPECT_EQ(Variant::ArrayOf({"K501", "费用调整单"}), rows[0]);
+    }
+}
+
 }  // namespace

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <regex>
 
+#include "platform/vcl/Button.h"
+#include "services/workcenter/AccountTreeWindow.h"
+#include "services/workcenter/CalculatorWindow.h"
+#include "services/workcenter/CharacterWindow.h"
 #include "services/workcenter/MessageTable.h"
+#include "services/workcenter/PhraseWindow.h"
+#include "services/workcenter/PickWindow.h"
 #include "services/workcenter/WorkCenter.h"
 #include "tests/services/workcenter/WorkCenterFixture.h"
 
@@ -58,6 +66,40 @@ TEST_F(WorkCenterTest, GetMessageReadsTheTableInTheInterfaceLanguage) {
 
     WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=437\n");
     EXPECT_EQ("No such account!", center.Call("GetMessage", "E", "100009").AsString());
+}
+
+// The work center's own windows speak the client's interface language: their
+// titles and buttons are English with code page 437 and Chinese otherwise.
+TEST_F(WorkCenterTest, TheWindowsTitlesAndButtonsFollowTheInterfaceLanguage) {
+    const auto texts = [this] {
+        std::vector<TFormPtr<TForm>> windows;
+        windows.emplace_back(NewForm<TfrmPick>(nullptr, std::string("Lookup"), std::vector<std::string>{"Code"},
+                                               std::vector<std::vector<Variant>>{}, false));
+        windows.emplace_back(NewForm<TfrmPhrase>(nullptr, link, std::string("DS"), std::string()));
+        windows.emplace_back(NewForm<TfrmCalculator>(nullptr, std::string("1+1")));
+        windows.emplace_back(NewForm<TfrmCharacters>(nullptr, 0, false));
+        windows.emplace_back(NewForm<TfrmAccountTree>(nullptr, std::vector<TAccount>{}, std::string()));
+        std::vector<std::string> all;
+        for (const auto& window : windows) {
+            all.push_back(window->Name() + ": " + window->Caption());
+            for (int i = 0; i < window->ComponentCount(); ++i)
+                if (auto* button = dynamic_cast<TButton*>(window->Components(i)))
+                    all.push_back(window->Name() + "." + button->Name() + ": " + button->Caption());
+        }
+        return all;
+    };
+    const std::vector<std::string> chinese = texts();
+    EXPECT_NE(std::find(chinese.begin(), chinese.end(), "frmCalculator: 计算器"), chinese.end());
+    EXPECT_NE(std::find(chinese.begin(), chinese.end(), "frmPhrase.btnAdd: 新增"), chinese.end());
+
+    WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=437\n");
+    const std::vector<std::string> english = texts();
+    ASSERT_EQ(english.size(), chinese.size());
+    for (const std::string& text : english) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+    }
+    EXPECT_NE(std::find(english.begin(), english.end(), "frmPick.btnOK: OK"), english.end());
 }
 
 // Every kind and code the program module raises has a text in both languages,

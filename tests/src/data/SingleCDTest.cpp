@@ -51,6 +51,27 @@ protected:
         ASSERT_TRUE(dm->ConnectServer());
     }
     TField* Main(const char* name) { return dm->cdsMain->FieldByName(name); }
+    // Another client changes the first record's MB019 to `theirs` and saves
+    // first; then this module changes it too and saves, answering OK to what
+    // it shows. Whether the save went through, and the dialogs shown.
+    std::pair<bool, std::vector<TShownDialog>> SaveAfterAnotherClient(const std::string& theirs) {
+        TClientDataSet other(nullptr);
+        other.SetRemoteServer(server->AsVariant());
+        other.SetProviderName("pvdMain");
+        other.Open();
+        other.Edit();
+        other.FieldByName("MB019")->SetAsString(theirs);
+        other.FieldByName("FLAG")->SetAsFloat(other.FieldByName("FLAG")->AsFloat() + 1);
+        EXPECT_EQ(other.ApplyUpdates(0), 0);
+
+        window->Edit = 1;
+        dm->cdsMain->Edit();
+        SetFieldValue(Main("MB019"), "mine", false);
+        TDialogAnswerer answers;
+        answers.Click("OK");
+        const bool saved = single->SaveData(dm->cdsMain);
+        return {saved, answers.Shown()};
+    }
     // MB002 of every record in the dataset's current order.
     std::string Order() {
         std::string keys;
@@ -285,25 +306,11 @@ TEST_F(SingleDataTest, ColumnClicksThatDoNotSort) {
 
 TEST_F(SingleDataTest, ChangeRejectedBecauseAnotherClientSavedFirst) {
     Connect(2);
-    // The other client changes record 0001 and saves first.
-    TClientDataSet other(nullptr);
-    other.SetRemoteServer(server->AsVariant());
-    other.SetProviderName("pvdMain");
-    other.Open();
-    other.Edit();
-    other.FieldByName("MB019")->SetAsString("theirs");
-    other.FieldByName("FLAG")->SetAsFloat(2);
-    ASSERT_EQ(other.ApplyUpdates(0), 0);
-
-    window->Edit = 1;
-    dm->cdsMain->Edit();
-    SetFieldValue(Main("MB019"), "mine", false);
-    TDialogAnswerer answers;
-    answers.Click("OK");
-    EXPECT_FALSE(single->SaveData(dm->cdsMain));
-    ASSERT_EQ(answers.Shown().size(), 1u);
-    EXPECT_EQ(answers.Shown()[0].Caption, MsgDlgCaption(TMsgDlgType::mtError));
-    EXPECT_NE(answers.Shown()[0].Text.find("changed by another user"), std::string::npos) << answers.Shown()[0].Text;
+    const auto [saved, shown] = SaveAfterAnotherClient("theirs");
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption, MsgDlgCaption(TMsgDlgType::mtError));
+    EXPECT_NE(shown[0].Text.find("changed by another user"), std::string::npos) << shown[0].Text;
     EXPECT_EQ(server->Provider("pvdMain").Value(0, "MB019").AsString(), "theirs") << "their change stands";
 
     const std::string log = ReadBytes(dir.File("client/Log/Alert_TOVI58_" + [] {
@@ -315,6 +322,33 @@ TEST_F(SingleDataTest, ChangeRejectedBecauseAnotherClientSavedFirst) {
     }() + ".log"));
     EXPECT_NE(log.find("Single保存失败Context :"), std::string::npos) << log;
     EXPECT_NE(log.find("Single保存失败PreviousError :0"), std::string::npos) << log;
+}
+
+// A refusal whose meaning its code carries is shown in the interface's words
+// when the language file has them, else as the server worded it.
+TEST_F(SingleDataTest, AChangeAnotherClientMadeFirstIsReportedInTheInterfacesWords) {
+    const struct {
+        const char* name;
+        const char* file;   // the TdmSingle package of the language folder, "" for none
+        const char* shown;
+    } cases[] = {
+        {"no language file", "", "changed by another user"},
+        {"the file's text", "<TdmSingle><sReconcileChanged Msg=\"Somebody was faster\"/></TdmSingle>",
+         "Somebody was faster"},
+    };
+    Connect(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.File("client/MultiLanguage"));
+        if (*c.file) WriteBytes(dir.File("client/MultiLanguage/CHS/TdmSingle.Lng"), c.file);
+        dm->cdsMain->Close();
+        dm->cdsMain->Open();
+        const auto [saved, shown] = SaveAfterAnotherClient(std::string("theirs ") + c.name);
+        EXPECT_FALSE(saved);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].Text.find(c.shown), std::string::npos) << shown[0].Text;
+        dm->cdsMain->CancelUpdates();
+    }
 }
 
 TEST_F(SingleDataTest, BasicDataRightsOfTheBodyBeforeSaving) {

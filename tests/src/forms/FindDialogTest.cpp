@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/vcl/Button.h"
 #include "platform/vcl/ComboBox.h"
@@ -83,6 +84,45 @@ TEST_F(FindDialogTest, CtrlFFindsFromTheGridWithTheWindowsTexts) {
     window->MenuItem11->Click();
     PressKey(*window, 'F', {TShiftStateItem::ssCtrl});
     EXPECT_EQ("MB001", window->gdBrowse->SelectedField()->FieldName());
+}
+
+// With the English interface the dialog and the window's two messages come
+// from the English language files: the window owns the dialog's texts and
+// messages, so they are read when the dialog runs, not when the window is made.
+TEST_F(FindDialogTest, TheEnglishInterfaceFindsWithTheLanguageFilesTexts) {
+    WriteClientIni("437");
+    std::filesystem::copy(VELMORA_SOURCE_DIR "/data/MultiLanguage", dir.File("client/MultiLanguage"),
+                          std::filesystem::copy_options::recursive);
+    auto window = Open();
+    window->gdBrowse->SetSelectedField(window->Main()->FieldByName("MB002"));
+    window->gdBrowse->SetFocus();
+    window->MenuItem11->Click();
+
+    TDialogAnswerer answer;
+    std::string caption, closeCaption;
+    answer
+        .Then([&](TCustomForm& f) {
+            auto& dlg = dynamic_cast<TfrmSearchDlg&>(f);
+            caption = dlg.Caption();
+            closeCaption = dlg.btnClose->Caption();
+            Click(*dlg.btnNext);
+        })
+        .Click("OK")
+        .Then([&](TCustomForm& f) {
+            auto& dlg = dynamic_cast<TfrmSearchDlg&>(f);
+            dlg.cbbText->SetFocus();
+            TypeText(dlg, "nothing like it");
+            Click(*dlg.btnNext);
+        })
+        .Click("OK")
+        .Click("btnClose");
+    PressKey(*window, 'F', {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(0u, answer.Pending());
+    EXPECT_EQ("Find", caption);
+    EXPECT_EQ("Cl&ose", closeCaption);
+    ASSERT_EQ(5u, answer.Shown().size());
+    EXPECT_NE(std::string::npos, answer.Shown()[1].Text.find("The text to find cannot be blank.")) << answer.Shown()[1].Text;
+    EXPECT_NE(std::string::npos, answer.Shown()[3].Text.find("\"nothing like it\" was not found")) << answer.Shown()[3].Text;
 }
 
 }  // namespace

@@ -556,6 +556,30 @@ TEST_F(SingleCFTest, AProgramWithoutFormatsShowsOneDisabledItem) {
     EXPECT_FALSE(window->miVoucherFormatsPrint->Items(0)->Enabled());
 }
 
+// "sQuery" names both this item and the lookup hints of user-defined fields;
+// a language file gives the item its own text with "sNoFormat".
+TEST_F(SingleCFTest, TheNoFormatItemTakesItsOwnTextBeforeTheSharedOne) {
+    const struct {
+        const char* name;
+        const char* messages;
+        const char* caption;
+    } cases[] = {
+        {"only the shared text", "<sQuery Msg=\"(none)\"/>", "(none)"},
+        {"both texts", "<sQuery Msg=\"%s lookup\"/><sNoFormat Msg=\"(no format)\"/>", "(no format)"},
+        {"neither", "<sOther Msg=\"x\"/>", "<无格式>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(dir.File("client/MultiLanguage/CHS/TfrmSingle.Lng"),
+                   std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TfrmSingle>") + c.messages + "</TfrmSingle>");
+        auto window = Open();
+        window->ReportSection = "NOFORMS";
+        window->popPrintPopup(window->popPrint);
+        ASSERT_EQ(window->miVoucherFormatsPrint->Count(), 1);
+        EXPECT_EQ(window->miVoucherFormatsPrint->Items(0)->Caption(), c.caption);
+    }
+}
+
 // ---- required and key fields ----
 
 TEST_F(SingleCFTest, RequiredAndKeyControlsAreColouredAndEditableCombosRequiredOutsideGB) {

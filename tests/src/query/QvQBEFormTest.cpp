@@ -42,6 +42,7 @@ namespace {
 
 class QueryDialogTest : public ::testing::Test, protected TClientInstallation {
 protected:
+    std::string uiCodePage = "936";
     TFormPtr<TfrmProgram> window;
     std::unique_ptr<TQBERunner> runner;
     int menuRebuilds = 0;
@@ -49,8 +50,8 @@ protected:
 
     void SetUp() override {
         WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
-        WriteBytes(dir.File("client/VelmoraC.ini"),
-                   "[CodePage]\nUICodePage=936\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
+        WriteBytes(dir.File("client/VelmoraC.ini"), "[CodePage]\nUICodePage=" + uiCodePage +
+                                                        "\n[Server Information]\nComputerName=127.0.0.1\nServerPort=211\n");
         RegisterWorkCenterServices({});
         WorkCenterLink().SetLogin({});
         TfrmProgram::ModuleFile = "/opt/velmora/TOVI58.so";
@@ -113,6 +114,49 @@ TEST_F(QueryDialogTest, TheDialogIsPreparedWithTheKeysAndTheProgramsFields) {
     EXPECT_EQ(q.Advanced.CbOperator->Items()->Count(), 9);
     EXPECT_EQ(q.ListBox1->Items()->Count(), q.Advanced.cboField->Items()->Count());
     EXPECT_EQ(q.lstCondition->ItemCount(), 0) << "DS has no schemes yet";
+}
+
+// The same dialog with the English interface and the shipped English files.
+class EnglishQueryDialogTest : public QueryDialogTest {
+protected:
+    EnglishQueryDialogTest() {
+        uiCodePage = "437";
+        std::filesystem::create_directories(dir.File("client/MultiLanguage"));
+        std::filesystem::copy(VELMORA_SOURCE_DIR "/data/MultiLanguage/ENG", dir.File("client/MultiLanguage/ENG"),
+                              std::filesystem::copy_options::recursive);
+    }
+};
+
+// A row added by the Down key and the operator boxes speak the language of the
+// operator table: a row that said "等于" would match no English operator and
+// drop out of the query.
+TEST_F(EnglishQueryDialogTest, NewRowsAndOperatorBoxesOfferTheLanguagesOperators) {
+    TQBEForm& q = Dialog();
+    EXPECT_EQ(q.sg1->Cells(1, 1), "Equals");
+    ASSERT_EQ(q.Advanced.CbOperator->Items()->Count(), 9);
+    EXPECT_EQ(q.Advanced.CbOperator->Items()->Strings(0), "Equals");
+    EXPECT_EQ(q.Detail.CbOperator->Items()->Strings(8), "Contains");
+
+    TDialogAnswerer answerer;
+    answerer.Then([this](TCustomForm& form) {
+        auto& dialog = static_cast<TQBEForm&>(form);
+        EXPECT_EQ(dialog.Caption(), "Set Query Conditions");
+        TStringAlignGrid& g = *dialog.sg1;
+        g.SetFocus();
+        g.MoveTo(0, 2);
+        PressKey(form, VK_DOWN);
+        ASSERT_EQ(g.RowCount(), 4);
+        EXPECT_EQ(g.Cells(1, 3), "Equals");
+        TypeText(form, window->Data()->cdsMain->FieldByName("MB002")->DisplayLabel());
+        g.MoveTo(2, 3);
+        TypeText(form, "K502");
+        PressKey(form, VK_RETURN);
+        ClickNamed(form, "BBOK");
+    });
+    const TQBERun run = runner->Run();
+    ASSERT_TRUE(run.Accepted);
+    EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
+    EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
 }
 
 TEST_F(QueryDialogTest, AGridQueryReloadsTheMatchingRows) {
@@ -437,6 +481,47 @@ TEST_F(QueryDialogTest, PickFromListOffersTheValuesInTheValuePickDialog) {
     window->PickFromList(Variant::ArrayOf({"1", "2"}), Variant::ArrayOf({"逐张生成", "汇总生成"}), text);
     EXPECT_EQ(text, "汇总生成");
     EXPECT_EQ(answerer.Shown().at(0).FormName, "frmFArray");
+}
+
+// A Big5 interface: the dialog converts its texts once, and the window prepares
+// the query again afterwards (when it applies the rights and when it is shown).
+class QueryDialogBig5Test : public QueryDialogTest {
+protected:
+    QueryDialogBig5Test() { uiCodePage = "950"; }
+};
+
+TEST_F(QueryDialogBig5Test, AFieldListBuiltAgainShowsTheLabelsAsReadAndAPickedLabelFindsItsField) {
+    TdmBase& dm = *window->Data();
+    dm.cdsMain->FieldByName("MB002")->SetDisplayLabel("單別");   // as the data module shows it under Big5
+    Dialog().Model().Prepare(dm.cdsMain, dm.MainTable, window->SqlType != 0, dm.ExtraColumns(), dm.KeyFields());
+    const TRecordInfoList& infos = Dialog().Model().RecordInfos();
+    std::string label;
+    for (int i = 0; i < infos.Count(); ++i)
+        if (infos.Names(i) == "MB002") label = infos.Info(i)->Label;
+    ASSERT_EQ(label, "單別");
+
+    TDialogAnswerer answerer;
+    answerer.Then([&label](TCustomForm& form) {
+        auto& q = static_cast<TQBEForm&>(form);
+        TStringAlignGrid& g = *q.sg1;
+        g.SetFocus();
+        g.MoveTo(0, 1);
+        const TStrings& fields = *g.PickListOf(0, 1);
+        int mb002 = -1;
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields.Strings(i).ends_with("\tMB002")) mb002 = i;
+        ASSERT_GE(mb002, 0);
+        EXPECT_EQ(fields.Strings(mb002), label + "\tMB002") << "the list shows what the field's label shows";
+        DeliverInput([&] { g.AlignEditor()->ChooseItem(mb002); });
+        g.MoveTo(2, 1);
+        TypeText(form, "K502");
+        PressKey(form, VK_RETURN);
+        ClickNamed(form, "BBOK");
+    });
+    const TQBERun run = runner->Run();
+    ASSERT_TRUE(run.Accepted);
+    EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
+    EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
 }
 
 }  // namespace
