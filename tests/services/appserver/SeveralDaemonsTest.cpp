@@ -3,6 +3,8 @@
 // unseen; saves that meet at the same moment are decided by the database, so
 // each gets a clear answer and nothing is lost.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -10,8 +12,11 @@
 #include <set>
 #include <thread>
 
+#include "platform/core/ScopeGuard.h"
+#include "platform/core/Strings.h"
 #include "services/appserver/AppServer.h"
 #include "services/appserver/AppServerDaemon.h"
+#include "services/appserver/PgStorage.h"
 #include "services/appserver/RemoteServer.h"
 #include "tests/services/appserver/Packets.h"
 #include "tests/services/appserver/TestBackends.h"
@@ -283,6 +288,54 @@ TEST(SeveralServers, ACompanyOpenedByManyAtOnceIsMadeOnce) {
         });
         AtOnce(openers);
         EXPECT_EQ(4, db.Connect()->QueryValue("SELECT COUNT(*) FROM USERS").AsInteger());
+    }
+}
+
+// Servers (processes of their own) that run a company's first client statement
+// at the same moment, on a database where everyone may still run the functions
+// the reader logins must not: the server's login takes that right away once,
+// and every one of them gets its answer.
+TEST(SeveralServers, TheReadersAreMadeSafeOnceByManyAtOnce) {
+    const char* pg = std::getenv("VELMORA_TEST_PG");
+    if (!pg || !*pg) GTEST_SKIP() << "VELMORA_TEST_PG is not set: PostgreSQL tests skipped";
+    static int made = 0;   // a new database each time: the pool keeps no connection of a dropped one
+    const std::string name = "G" + std::to_string(getpid()) + "_" + std::to_string(++made);
+    const std::string database = "velmora_" + LowerCase(name);
+    TPgStorage(pg, "public").ExecuteScript("CREATE DATABASE " + database);
+    TServerSettings settings;
+    settings.Kind = TStorageKind::PostgreSQL;
+    settings.ConnInfo = std::string(pg) + " dbname=" + database;
+    const TScopeGuard drop([&] {
+        TPgStorage(settings.ConnInfo, name).DropSchema();
+        TPgStorage(pg, "public").ExecuteScript("DROP DATABASE " + database + " WITH (FORCE)");
+    });
+    OpenCompanyDatabase(settings, name);
+    int start[2];
+    ASSERT_EQ(0, pipe(start));
+    std::vector<pid_t> servers;
+    for (int i = 0; i < 6; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(start[1]);
+            char go;
+            static_cast<void>(read(start[0], &go, 1));   // all at once, when the test closes the pipe
+            try {
+                TRowCollector rows;
+                OpenCompanyDatabase(settings, name, false)->QueryReadOnly("SELECT COUNT(*) FROM AJSMB", {}, rows);
+                _exit(rows.Rows.size() == 1 && rows.Rows[0][0].AsInteger() == 3 ? 0 : 1);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "server %d: %s\n", i, e.what());
+                _exit(2);
+            }
+        }
+        servers.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t pid : servers) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "server " << pid << " ended with " << status;
     }
 }
 
