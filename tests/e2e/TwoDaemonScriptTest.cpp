@@ -55,6 +55,24 @@ std::string AwaitFile(const std::string& name) {
 }
 std::string LeaveFile(const std::string& name) { return "run \"touch \\\"$VELMORA_DATA_DIR/" + name + "\\\"\"\n"; }
 
+// The window just opened: K501 is edited, `text` appended to its remark (not saved yet).
+std::string EditK501Remark(const std::string& text) {
+    return "expect rows 3\n"
+           "expect field MB002 = \"K501\"\n"
+           "key F7\n"
+           "focus edMB019\n"
+           "key End\n"
+           "type \"" + text + "\"\n";
+}
+
+// A new record K504 with its voucher type, ready to save.
+const std::string kNewK504 = "key F5\n"
+                             "pick 4\n"
+                             "key F2\n"
+                             "expect field MB002 = \"K504\"\n"
+                             "focus edMB003\n"
+                             "type 9102\n";
+
 class TwoDaemonScripts : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,37 +108,19 @@ TEST_F(TwoDaemonScripts, TheGuidesExampleRunsBehindTheLoadBalancer) {
 // kept; the second is a reconcile error and saves nothing. Then a record the
 // second would add is checked against what the first added through the other daemon.
 TEST_F(TwoDaemonScripts, TheSecondSaveOfOneRecordIsAReconcileErrorOnTheOtherDaemon) {
-    const std::string first = "expect rows 3\n"
-                              "expect field MB002 = \"K501\"\n"
-                              "key F7\n"
-                              "focus edMB019\n"
-                              "key End\n"
-                              "type \"甲\"\n" +
-                              AwaitFile("second-editing") +
+    const std::string first = EditK501Remark("甲") + AwaitFile("second-editing") +
                               "key F12\n"
                               "expect state \"浏览\"\n"
-                              "expect sql \"SELECT MB019 FROM AJSMB WHERE MB002 = 'K501'\" = \"逐张生成甲\"\n"
-                              // A new record, which the second user then tries to add too.
-                              "key F5\n"
-                              "pick 4\n"
-                              "key F2\n"
-                              "expect field MB002 = \"K504\"\n"
-                              "focus edMB003\n"
-                              "type 9102\n"
-                              "key F12\n"
+                              "expect sql \"SELECT MB019 FROM AJSMB WHERE MB002 = 'K501'\" = \"逐张生成甲\"\n" +
+                              // A new record, which the second client then tries to add too.
+                              kNewK504 + "key F12\n"
                               "expect sql \"SELECT CREATOR FROM AJSMB WHERE MB002 = 'K504'\" = \"DS\"\n"
                               "key Esc\n" +
                               LeaveFile("first-saved") +
                               "close\n"
                               "expect closed\n"
                               "expect dialog none\n";
-    const std::string second = "expect rows 3\n"
-                               "expect field MB002 = \"K501\"\n"
-                               "key F7\n"
-                               "focus edMB019\n"
-                               "key End\n"
-                               "type \"乙\"\n" +
-                               LeaveFile("second-editing") + AwaitFile("first-saved") +
+    const std::string second = EditK501Remark("乙") + LeaveFile("second-editing") + AwaitFile("first-saved") +
                                "answer OK\n"
                                "answer OK\n"
                                "key F12\n"
@@ -134,15 +134,9 @@ TEST_F(TwoDaemonScripts, TheSecondSaveOfOneRecordIsAReconcileErrorOnTheOtherDaem
                                "answer OK\n"
                                "key Esc\n"
                                "expect message C/000002\n"
-                               "expect state \"浏览\"\n"
+                               "expect state \"浏览\"\n" +
                                // K504, added a moment ago through the other daemon, is refused here.
-                               "key F5\n"
-                               "pick 4\n"
-                               "key F2\n"
-                               "expect field MB002 = \"K504\"\n"
-                               "focus edMB003\n"
-                               "type 9102\n"
-                               "answer OK\n"
+                               kNewK504 + "answer OK\n"
                                "key F12\n"
                                "expect message E/000002\n"
                                "expect state \"新增\"\n"
