@@ -67,7 +67,7 @@ velmora_daemons_stop() {
   local dir pidfile
   dir=$(velmora_daemons_dir)
   for pidfile in "$dir"/daemon*.pid; do
-    [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
+    if [ -f "$pidfile" ]; then kill "$(cat "$pidfile")" 2>/dev/null || true; fi
   done
   for pidfile in "$dir"/daemon*.pid; do
     [ -f "$pidfile" ] || continue
@@ -75,6 +75,7 @@ velmora_daemons_stop() {
     for _ in $(seq 100); do kill -0 "$(cat "$pidfile")" 2>/dev/null || break; sleep 0.1; done
   done
   rm -rf "$dir"
+  unset VELMORA_TEST_DAEMONS
 }
 
 # Starts two daemons of the program over VELMORA_TEST_PG; each picks a free port
@@ -92,7 +93,7 @@ velmora_daemons_start() {
     pid=$!
     echo "$pid" >"$dir/daemon$i.pid"
     port=""
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
       port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$dir/daemon$i.log")
       [ -n "$port" ] && break
       kill -0 "$pid" 2>/dev/null || break
