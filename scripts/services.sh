@@ -5,6 +5,11 @@
 #                    superuser makes the companies' reader logins itself); and a
 #                    virtual X display (Xvfb, a free display number) for the tests
 #                    that send real input, exported as VELMORA_TEST_DISPLAY
+#                    With the daemon program given (services_start PROGRAM), also
+#                    two application-server daemons over that one PostgreSQL
+#                    database, each on a free loopback port, exported as
+#                    VELMORA_TEST_DAEMONS ("127.0.0.1:PORT,127.0.0.1:PORT") for the
+#                    tests that spread their clients over several daemons
 #   services_stop    stops them and removes their folders
 # Safe to call again: a stale folder of an earlier run is stopped and removed.
 
@@ -56,8 +61,59 @@ velmora_xvfb_start() {
   rm -f "$numberfile"
 }
 
+velmora_daemons_dir() { echo "/tmp/velmora-daemons-$(id -u)-$(basename "$(pwd)")"; }
+
+velmora_daemons_stop() {
+  local dir pidfile
+  dir=$(velmora_daemons_dir)
+  for pidfile in "$dir"/daemon*.pid; do
+    if [ -f "$pidfile" ]; then kill "$(cat "$pidfile")" 2>/dev/null || true; fi
+  done
+  for pidfile in "$dir"/daemon*.pid; do
+    [ -f "$pidfile" ] || continue
+    # SIGTERM ends a daemon within a few seconds.
+    for _ in $(seq 100); do kill -0 "$(cat "$pidfile")" 2>/dev/null || break; sleep 0.1; done
+  done
+  rm -rf "$dir"
+  unset VELMORA_TEST_DAEMONS
+}
+
+# Starts two daemons of the program over VELMORA_TEST_PG; each picks a free port
+# (--port 0) and says which once it listens. A daemon that does not start leaves
+# VELMORA_TEST_DAEMONS unset (those tests skip) and says why.
+velmora_daemons_start() {
+  local program=$1 dir i pid port list=""
+  velmora_daemons_stop
+  [ -n "${VELMORA_TEST_PG:-}" ] || return 0
+  [ -x "$program" ] || { echo "services: no daemon program $program; several-daemon tests will skip" >&2; return 0; }
+  dir=$(velmora_daemons_dir)
+  mkdir -p "$dir"
+  for i in 1 2; do
+    "$program" --port 0 --postgres "$VELMORA_TEST_PG" --max-db-connections 20 >"$dir/daemon$i.log" 2>&1 &
+    pid=$!
+    echo "$pid" >"$dir/daemon$i.pid"
+    port=""
+    for _ in $(seq 600); do
+      port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$dir/daemon$i.log")
+      [ -n "$port" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [ -z "$port" ]; then
+      echo "services: daemon $i did not start; several-daemon tests will skip:" >&2
+      cat "$dir/daemon$i.log" >&2
+      velmora_daemons_stop
+      return 0
+    fi
+    list="$list${list:+,}127.0.0.1:$port"
+  done
+  export VELMORA_TEST_DAEMONS=$list
+  echo "services: daemons on $VELMORA_TEST_DAEMONS"
+}
+
 services_stop() {
   local dir bin
+  velmora_daemons_stop
   velmora_xvfb_stop
   dir=$(velmora_pg_dir)
   bin=$(velmora_pg_bin) || return 0
@@ -68,7 +124,7 @@ services_stop() {
 }
 
 services_start() {
-  local dir bin port
+  local dir bin port daemon=${1:-}
   services_stop
   velmora_xvfb_start
   bin=$(velmora_pg_bin) || { echo "services: PostgreSQL is not installed; its tests will skip" >&2; return 0; }
@@ -83,6 +139,7 @@ services_start() {
           -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off -c max_connections=200" start >/dev/null 2>&1; then
         export VELMORA_TEST_PG="host=127.0.0.1 port=$port user=postgres dbname=postgres"
         echo "services: PostgreSQL on 127.0.0.1:$port"
+        [ -z "$daemon" ] || velmora_daemons_start "$daemon"
         return 0
       fi
     fi

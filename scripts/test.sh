@@ -25,12 +25,12 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B "$build" "${generator[@]}" "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-# Services some tests need (PostgreSQL) are started here on loopback and
-# stopped on exit; see scripts/services.sh.
+# Services some tests need (PostgreSQL, two daemons over it) are started here on
+# loopback and stopped on exit; see scripts/services.sh.
 if [ -f scripts/services.sh ]; then
   # shellcheck source=/dev/null
   source scripts/services.sh
-  services_start
+  services_start "$build/services/appserver/daemon/tessmar-server"
   trap services_stop EXIT
 fi
 

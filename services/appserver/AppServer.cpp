@@ -239,20 +239,23 @@ std::string TAppServer::InsertConTable(const Variant& args) {
     if (Trim(user) != session_.UserId) return "方案只能由它的用户保存";
     if (Trim(name).empty()) return "方案名不可空白";
     if (Utf8Length(name) > 20) return "方案名不可超过20个字";
-    TTransaction tx(db);
-    const bool exists = !db.QueryValue("SELECT 1 FROM DOCUS WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-                                       {name, user, program})
-                             .IsEmpty();
-    if (exists && !replace) return "此方案名已存在";
-    if (exists)
-        db.Execute("UPDATE DOCUS SET CREATE_DATE = ?, VCONDITION = ?, ACTIVEPAGE = ? "
-                   "WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-                   {date, text, page, name, user, program});
-    else
+    // No read before the write: a scheme of that name saved meanwhile through
+    // another session (or server) is found by the write itself.
+    auto replaceStored = [&] {
+        return db.Execute("UPDATE DOCUS SET CREATE_DATE = ?, VCONDITION = ?, ACTIVEPAGE = ? "
+                          "WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
+                          {date, text, page, name, user, program}) > 0;
+    };
+    if (replace && replaceStored()) return {};
+    try {
         db.Execute("INSERT INTO DOCUS (NCONDITION, CREATOR, PROGRAMME, CREATE_DATE, VCONDITION, ACTIVEPAGE) "
                    "VALUES (?, ?, ?, ?, ?, ?)",
                    {name, user, program, date, text, page});
-    tx.Commit();
+    } catch (const EKeyViolation&) {
+        if (!replace) return "此方案名已存在";
+        // Saved by another session between the update and the insert: this save replaces it.
+        replaceStored();
+    }
     return {};
 }
 
@@ -273,15 +276,19 @@ std::string TAppServer::ChangeConName(const Variant& oldKey, const Variant& newK
         return "方案只能由它的用户更名";
     if (Trim(newName).empty()) return "方案名不可空白";
     if (Utf8Length(newName) > 20) return "方案名不可超过20个字";
-    TTransaction tx(db);
     if (!db.QueryValue("SELECT 1 FROM DOCUS WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
                        {newName, user, program})
              .IsEmpty())
         return "此方案名已存在";
-    if (db.Execute("UPDATE DOCUS SET NCONDITION = ? WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
-                   {newName, oldName, user, program}) == 0)
-        return "方案不存在";
-    tx.Commit();
+    // A scheme of the new name saved since (through another session or server)
+    // makes the rename a key violation.
+    try {
+        if (db.Execute("UPDATE DOCUS SET NCONDITION = ? WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?",
+                       {newName, oldName, user, program}) == 0)
+            return "方案不存在";
+    } catch (const EKeyViolation&) {
+        return "此方案名已存在";
+    }
     return {};
 }
 

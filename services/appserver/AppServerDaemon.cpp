@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "services/appserver/AppServer.h"
@@ -166,6 +167,7 @@ struct TAppServerDaemon::Impl {
     std::thread acceptThread;
     std::unique_ptr<THangupWatch> hangups;
     std::unique_ptr<TLoginThrottle> throttle;
+    std::set<std::string> trustedProxies;   // as PeerAddress() spells them
 
     std::mutex mutex;
     std::condition_variable changed;   // stopping, or a login slot became free
@@ -273,6 +275,7 @@ struct TAppServerDaemon::Impl {
                                 std::max<Clock::duration>(loginDeadline - Clock::now(), Clock::duration::zero()));
         };
         auto refuse = [&](const std::string& frame) { channel.Write(frame, Clock::now() + options.FrameTimeout); };
+        if (trustedProxies.count(channel.PeerAddress())) channel.ReadProxyLine(loginDeadline);
         channel.Handshake(asio::ssl::stream_base::server, loginDeadline);
 
         const TFrame hello = loginRead();
@@ -344,6 +347,12 @@ void TAppServerDaemon::Start() {
                                 asio::ssl::context::no_tlsv1_1);
         impl_->tls->use_certificate_chain_file(o.TlsCertificateFile);
         impl_->tls->use_private_key_file(o.TlsPrivateKeyFile, asio::ssl::context::pem);
+    }
+    for (const std::string& proxy : o.TrustedProxies) {
+        asio::error_code ec;
+        const asio::ip::address address = asio::ip::make_address(proxy, ec);
+        if (ec) throw Exception("Not a numeric address of a load balancer: " + proxy);
+        impl_->trustedProxies.insert(address.to_string());
     }
     impl_->hangups = std::make_unique<THangupWatch>();
     const tcp::endpoint endpoint(asio::ip::make_address(o.Address), o.Port);

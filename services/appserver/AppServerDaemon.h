@@ -16,6 +16,11 @@
 //    memory of a slow hash); a login that finds no free slot before its deadline
 //    is refused as busy. Repeated failures of one user or from one address are
 //    slowed down (TLoginThrottle): a throttled login is refused unchecked.
+//  - Behind a load balancer every client comes from the balancer's address. A
+//    balancer named in TrustedProxies must start each connection with a PROXY
+//    protocol line (version 1, FrameChannel.h) naming the client's address,
+//    which then counts for the throttle; a connection from it without that line
+//    is closed. Connections from anywhere else never send one.
 //  - A call's client statement is cancelled when the client hangs up during the
 //    call, and every running statement is cancelled when the daemon stops.
 //
@@ -25,6 +30,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/appserver/LoginThrottle.h"
 #include "services/appserver/ServerSettings.h"
@@ -43,6 +49,9 @@ struct TDaemonOptions {
     std::chrono::milliseconds FrameTimeout{std::chrono::seconds(30)};
     int MaxConcurrentLogins = 4;
     TLoginThrottle::TLimits Throttle;
+    // Addresses of load balancers that announce each client's address (above);
+    // Start raises for one that is not a numeric address.
+    std::vector<std::string> TrustedProxies;
 };
 
 class TAppServerDaemon {

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <optional>
 
 using asio::ip::tcp;
 
@@ -33,7 +34,36 @@ asio::error_code RunUntil(asio::io_context& io, Start&& start, TFrameChannel::Cl
     return result;
 }
 
+// A port of a PROXY line: 1 to 5 digits, at most 65535.
+bool IsPort(std::string_view text) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    return std::stoi(std::string(text)) <= 65535;
+}
+
 }  // namespace
+
+std::string ParseProxyLine(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (size_t at = 0; at <= line.size();) {
+        const size_t space = std::min(line.find(' ', at), line.size());
+        words.push_back(line.substr(at, space - at));
+        at = space + 1;
+    }
+    if (words.size() >= 2 && words[0] == "PROXY" && words[1] == "UNKNOWN") return {};
+    if (words.size() != 6 || words[0] != "PROXY" || (words[1] != "TCP4" && words[1] != "TCP6"))
+        throw EProtocolError("Expected the load balancer's PROXY line");
+    const bool v4 = words[1] == "TCP4";
+    auto address = [v4](std::string_view text) -> std::optional<asio::ip::address> {
+        asio::error_code ec;
+        const asio::ip::address a = asio::ip::make_address(std::string(text), ec);
+        if (ec || a.is_v4() != v4) return std::nullopt;
+        return a;
+    };
+    const std::optional<asio::ip::address> source = address(words[2]);
+    if (!source || !address(words[3]) || !IsPort(words[4]) || !IsPort(words[5]))
+        throw EProtocolError("The load balancer's PROXY line is malformed");
+    return source->to_string();
+}
 
 TFrameChannel::TFrameChannel(std::unique_ptr<asio::io_context> io, tcp::socket socket, asio::ssl::context* tls)
     : io_(std::move(io)), socket_(std::move(socket)) {
@@ -90,6 +120,19 @@ void TFrameChannel::Run(Operation&& start, Clock::time_point deadline) {
 void TFrameChannel::Handshake(asio::ssl::stream_base::handshake_type side, Clock::time_point deadline) {
     if (!tls_) return;
     Run([&](auto handler) { tls_->async_handshake(side, handler); }, deadline);
+}
+
+void TFrameChannel::ReadProxyLine(Clock::time_point deadline) {
+    // At most 107 bytes, the CR LF included, as the protocol's version 1 says.
+    std::string line;
+    while (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) {
+        if (line.size() >= 107) throw EProtocolError("The load balancer's PROXY line is too long");
+        char byte = 0;
+        Run([&](auto handler) { socket_.async_read_some(asio::buffer(&byte, 1), handler); }, deadline);
+        line += byte;
+    }
+    const std::string client = ParseProxyLine(std::string_view(line).substr(0, line.size() - 2));
+    if (!client.empty()) peer_ = client;
 }
 
 void TFrameChannel::ReceiveSome(std::string& into, size_t most, Clock::time_point deadline) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <asio.hpp>
@@ -23,6 +24,12 @@
 
 VELMORA_DECLARE_EXCEPTION(EFrameTimeout, EProtocolError);
 VELMORA_DECLARE_EXCEPTION(EChannelClosed, EProtocolError);
+
+// The client address of a PROXY protocol line (version 1) without its CR LF:
+// "PROXY TCP4|TCP6 SOURCE DESTINATION SOURCE-PORT DESTINATION-PORT", or "" for
+// "PROXY UNKNOWN" (anything may follow). Raises EProtocolError for anything
+// else: another protocol, addresses of the wrong family, ports out of range.
+std::string ParseProxyLine(std::string_view line);
 
 class TFrameChannel {
 public:
@@ -40,6 +47,13 @@ public:
                                                   Clock::time_point deadline);
 
     void Handshake(asio::ssl::stream_base::handshake_type side, Clock::time_point deadline);
+
+    // Reads the line a load balancer speaking the PROXY protocol (version 1) sends
+    // before anything else, TLS included: byte by byte, so nothing after it is
+    // taken. The client address it names becomes PeerAddress() (for "UNKNOWN" the
+    // balancer's own stays). Raises EProtocolError when what arrives is no such
+    // line (ParseProxyLine), EFrameTimeout or EChannelClosed as Read does.
+    void ReadProxyLine(Clock::time_point deadline);
 
     // Reads one frame: its length must arrive by `firstDeadline`, the rest of the
     // frame within `frameTime` after that. Limits: maxFrame bytes, maxValues values.

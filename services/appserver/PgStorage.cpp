@@ -507,7 +507,9 @@ void TPgStorage::Impl::CheckReader() {
     std::string statements;
     for (const std::string& f : open) statements += "REVOKE EXECUTE ON FUNCTION " + f + " FROM PUBLIC; ";
     if (superuser) {
-        Plain(c, statements);
+        // Servers revoking at once would change the same catalogue rows together,
+        // which PostgreSQL refuses ("tuple concurrently updated"): one at a time.
+        Plain(c, "BEGIN; SELECT pg_advisory_xact_lock(hashtext('velmora guarded functions')); " + statements + "COMMIT");
         open = GuardedFunctionsOf(c, readerRole);
     }
     if (!open.empty())
@@ -524,7 +526,11 @@ TPgStorage::TPgStorage(const std::string& conninfo, const std::string& schema, b
     impl_->pool = PgPool::For(conninfo, limits);
     PgLease lease = impl_->Take("");
     if (create) {
-        Plain(*lease, "CREATE SCHEMA IF NOT EXISTS " + QuoteIdentifier(impl_->schema));
+        // Two servers making the same new schema at once would both pass IF NOT
+        // EXISTS, and one would fail on the catalogue's key: the lock (the one that
+        // also guards filling it, see OpenCompanyDatabase) lets one make it.
+        Plain(*lease, "BEGIN; SELECT pg_advisory_xact_lock(hashtext(" + QuoteLiteral(impl_->schema) +
+                          ")); CREATE SCHEMA IF NOT EXISTS " + QuoteIdentifier(impl_->schema) + "; COMMIT");
         return;
     }
     const char* name[1] = {impl_->schema.c_str()};

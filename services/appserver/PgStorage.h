@@ -22,8 +22,9 @@
 //  - must not be able to run the functions that change settings beyond one
 //    statement, signal other backends or take session locks (kGuardedFunctions).
 //    On first use the storage checks this; when PUBLIC may still run one of them
-//    it revokes that right if its own login is a superuser, and otherwise refuses
-//    client text with the statement an administrator must run.
+//    it revokes that right if its own login is a superuser (one server at a time,
+//    under a database lock), and otherwise refuses client text with the statement
+//    an administrator must run.
 // The text itself runs only as the query of a cursor declared in a READ ONLY
 // transaction (DECLARE accepts nothing but a query, the extended protocol only one
 // statement), with its own search_path and statement_timeout set for that
@@ -55,7 +56,7 @@ class TPgStorage : public TStorage {
 public:
     // Uses the pool of the connection string (made with these limits on first use)
     // and selects the schema, creating it when missing unless create is false (then
-    // a missing schema raises). The schema name must be a plain identifier.
+    // a missing schema raises). Servers creating one schema at once take turns. The schema name must be a plain identifier.
     // Raises EStorageError (EServerBusy when no connection is free).
     TPgStorage(const std::string& conninfo, const std::string& schema, bool create = true, TPgPoolLimits limits = {});
     ~TPgStorage() override;

@@ -10,6 +10,10 @@
 // Writing takes a path: "Group/Key" sets the text of the group document's child
 // element Key (the document is created with the root element Group when new);
 // "." takes a whole group document and stores it under the name of its root.
+//
+// Sessions of one user on several servers over one database may save at the same
+// moment: a key saved into a group keeps the keys another session saved meanwhile,
+// and phrases added at once get numbers of their own. No save fails for it.
 #include <string>
 
 #include "platform/core/Variant.h"

@@ -2,8 +2,11 @@
 // dlopen, its controller driven as the shell drives it (work center, OpenForm
 // with the demonstration session, shown modeless), and the window worked by
 // keys, clicks and answers to its dialogs. The application server runs
-// in-process over SQLite, and as the daemon over TCP (on PostgreSQL when the
-// test script started one), with the demonstration data.
+// in-process over SQLite; as the daemon over TCP (on PostgreSQL when the test
+// script started one); and as the two daemons the test script started over that
+// PostgreSQL database, behind a load balancer that hands each connection to the
+// next daemon, so one window's connections are spread over both. All with the
+// demonstration data.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -41,6 +44,7 @@
 #include "src/programs/tovi58/TOVI58CF.h"
 #include "src/server/Brokers.h"
 #include "src/server/UserDefINI.h"
+#include "tests/e2e/RoundRobinProxy.h"
 #include "tests/services/appserver/TestBackends.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/vcl/DialogAnswerer.h"
@@ -50,10 +54,31 @@ namespace {
 
 using GetControllerFn = TDLLBaseController* (*)();
 
-class TOVI58EndToEnd : public ::testing::TestWithParam<TestBackend> {
+// Where the window's application server runs.
+enum class TServerSetup {
+    InProcess,    // inside the test, over SQLite
+    Daemon,       // a daemon of the test's own, over PostgreSQL
+    TwoDaemons,   // the test script's two daemons over PostgreSQL, behind a round-robin proxy
+};
+
+std::string SetupName(const ::testing::TestParamInfo<TServerSetup>& info) {
+    switch (info.param) {
+        case TServerSetup::InProcess: return "SQLite";
+        case TServerSetup::Daemon: return "PostgreSQL";
+        case TServerSetup::TwoDaemons: return "TwoDaemons";
+    }
+    return "";
+}
+
+const auto kSetups = ::testing::Values(TServerSetup::InProcess, TServerSetup::Daemon, TServerSetup::TwoDaemons);
+
+class TOVI58EndToEnd : public ::testing::TestWithParam<TServerSetup> {
 protected:
     void SetUp() override {
         SKIP_WITHOUT_BACKEND(db);
+        const char* daemons = std::getenv("VELMORA_TEST_DAEMONS");
+        if (GetParam() == TServerSetup::TwoDaemons && (!daemons || !*daemons))
+            GTEST_SKIP() << "VELMORA_TEST_DAEMONS is not set: scripts/test.sh starts two daemons";
         WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=" + dir.File("client") + "\n");
         // The programs the grid links to are installed beside this one.
         for (const char* linked : {"CMSI11.so", "ACTI01.so"}) WriteBytes(dir.File(std::string("lib/") + linked), "");
@@ -61,8 +86,13 @@ protected:
         const TServerSettings settings = db.OpenCompany();
         if (!SetUpSql.empty()) db.Connect()->Execute(SetUpSql);
         std::string server = "ComputerName=127.0.0.1\nServerPort=211\n";
-        if (GetParam() == TestBackend::SQLite) {
+        if (GetParam() == TServerSetup::InProcess) {
             RegisterAppServerClasses([settings] { return settings; });
+        } else if (GetParam() == TServerSetup::TwoDaemons) {
+            // The daemons serve the company database this test made (a login never makes one).
+            proxy = std::make_unique<TRoundRobinProxy>(ParseProxyTargets(daemons));
+            RegisterAppServerClasses();
+            server = "ComputerName=localhost\nServerPort=" + std::to_string(proxy->Port()) + "\n";
         } else {
             // Another machine's server: the daemon, reached over TCP with the user's login.
             TDaemonOptions options;
@@ -104,6 +134,11 @@ protected:
         window = dynamic_cast<TfrmTOVI58*>(static_cast<TDLLMTCtrller&>(*controller).Form());
         ASSERT_NE(window, nullptr);
         main = window->Data()->cdsMain;
+        if (proxy) {
+            const std::vector<int> handed = proxy->Handed();
+            ASSERT_GT(handed[0], 0);
+            ASSERT_GT(handed[1], 0) << "the window's connections are spread over both daemons";
+        }
     }
 
     void TearDown() override {
@@ -112,6 +147,7 @@ protected:
         if (module) dlclose(module);
         TBrokers::SetMessageObserver(observer);
         if (daemon) daemon->Stop();
+        proxy.reset();
         UnregisterOleClass("TessmarS.Class1");
         UnregisterOleClass("PikvaloS.Class1");
     }
@@ -225,12 +261,13 @@ protected:
 
     std::string User = "DS";   // who logs in
     std::string SetUpSql;      // run on the company database before the window opens
-    TTestDatabase db{GetParam()};
+    TTestDatabase db{GetParam() == TServerSetup::InProcess ? TestBackend::SQLite : TestBackend::PostgreSQL};
     TempDir dir;
     ScopedEnv registry{"VELMORA_REGISTRY", dir.File("registry.ini").c_str()};
     ScopedEnv cache{"XDG_CACHE_HOME", dir.File("cache").c_str()};
     ScopedEnv language{"LC_ALL", "zh_CN.UTF-8"};   // a Chinese system
     std::unique_ptr<TAppServerDaemon> daemon;
+    std::unique_ptr<TRoundRobinProxy> proxy;
     void* module = nullptr;
     std::unique_ptr<TDLLBaseController> controller;
     TfrmTOVI58* window = nullptr;
@@ -573,7 +610,7 @@ TEST_P(TOVI58EndToEnd, OptionsDialogTurnsKeepAddingOff) {
     EXPECT_EQ(answerer.Pending(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TOVI58EndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, TOVI58EndToEnd, kSetups, SetupName);
 
 // U1, whose demonstration setting turns colour management on.
 class TOVI58ColourEndToEnd : public TOVI58EndToEnd {
@@ -630,7 +667,7 @@ TEST_P(TOVI58ColourEndToEnd, RowsPaintInRuleColoursAndTheColourFilterReloads) {
     EXPECT_EQ(Messages, std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TOVI58ColourEndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, TOVI58ColourEndToEnd, kSetups, SetupName);
 
 // A rule document that cannot be read costs U1 the colours, not the window.
 class TOVI58BrokenRulesEndToEnd : public TOVI58EndToEnd {
@@ -648,6 +685,6 @@ TEST_P(TOVI58BrokenRulesEndToEnd, WindowOpensWithoutColours) {
     EXPECT_NE(Painted("汇总生成").first, 65535);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TOVI58BrokenRulesEndToEnd, ::testing::ValuesIn(AllBackends()), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, TOVI58BrokenRulesEndToEnd, kSetups, SetupName);
 
 }  // namespace

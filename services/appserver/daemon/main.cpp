@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "usage: tessmar-server [--listen ADDRESS] [--port N] [--sqlite FOLDER | --postgres CONNINFO]\n"
     "                      [--tls-cert FILE --tls-key FILE] [--max-frame BYTES]\n"
     "                      [--login-timeout SECONDS] [--idle-timeout SECONDS] [--statement-timeout SECONDS]\n"
-    "                      [--max-db-connections N] [--max-logins N]\n"
+    "                      [--max-db-connections N] [--max-logins N] [--trusted-proxy ADDRESS]...\n"
     "\n"
     "  --listen ADDRESS           address to listen on (127.0.0.1)\n"
     "  --port N                   port to listen on (211; 0 any free port)\n"
@@ -35,6 +35,9 @@ constexpr const char* kUsage =
     "  --statement-timeout SECONDS  time limit of one client SQL statement (60)\n"
     "  --max-db-connections N     PostgreSQL connections of this daemon (40)\n"
     "  --max-logins N             password checks at the same time (4)\n"
+    "  --trusted-proxy ADDRESS    a load balancer that starts each connection with a PROXY\n"
+    "                             protocol line (version 1) naming the client's address;\n"
+    "                             may be given several times\n"
     "  -h, --help                 this text\n";
 
 int Usage(const std::string& message) {
@@ -96,6 +99,8 @@ int main(int argc, char** argv) {
                 options.Settings.MaxDatabaseConnections = static_cast<int>(number(1));
             } else if (arg == "--max-logins") {
                 options.MaxConcurrentLogins = static_cast<int>(number(1));
+            } else if (arg == "--trusted-proxy") {
+                options.TrustedProxies.push_back(value);
             } else {
                 return Usage("unknown option " + arg);
             }

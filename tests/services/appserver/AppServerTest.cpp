@@ -9,6 +9,7 @@
 #include "platform/db/Provider.h"
 #include "services/appserver/AppServer.h"
 #include "services/appserver/AppServerDaemon.h"
+#include "tests/services/appserver/Packets.h"
 #include "tests/services/appserver/TestBackends.h"
 
 namespace {
@@ -34,41 +35,7 @@ protected:
         else EXPECT_EQ(0, rc) << user;
         return server;
     }
-    static TDataPacket Fetch(const Variant& server, const char* provider, int count, int position,
-                             const Variant& request = {}) {
-        return DecodeDataPacket(server.Call("GetRecords", provider, count, position, request));
-    }
     static Variant Request(const char* condition, const char* order = "") { return Variant::ArrayOf({condition, order}); }
-    static Variant Value(const TDataPacket& p, int row, const char* field) {
-        return p.Rows.At(row, p.Fields.IndexOf(field));
-    }
-    // The row of the main packet with this MB002, as the old values of a change.
-    static Variant RowOf(const TDataPacket& p, const char* mb002) {
-        for (int r = 0; r < p.RowCount(); ++r) {
-            if (Value(p, r, "MB002").AsString() != mb002) continue;
-            std::vector<Variant> values;
-            for (int f = 0; f < p.Fields.Count(); ++f) values.push_back(p.Rows.At(r, f));
-            return Variant::ArrayOf(values);
-        }
-        ADD_FAILURE() << "no row " << mb002;
-        return {};
-    }
-    // New values with only the named fields set.
-    static Variant Changed(const TDataPacket& p, std::initializer_list<std::pair<const char*, Variant>> values) {
-        Variant row = Variant::CreateArray({VarBounds{0, p.Fields.Count() - 1}});
-        for (const auto& [name, v] : values) row[p.Fields.IndexOf(name)] = v;
-        return row;
-    }
-    static Variant Apply(const Variant& server, const TDataPacket& p, std::vector<TDeltaChange> changes,
-                         int maxErrors, int& errorCount) {
-        TDelta delta;
-        delta.Fields = p.Fields;
-        delta.Changes = std::move(changes);
-        Variant count = 0;
-        Variant errors = server.Call("ApplyUpdates", "pvdMain", EncodeDelta(delta), maxErrors, ByRef(count));
-        errorCount = count.AsInt();
-        return errors;
-    }
     static std::string Remark(const Variant& server, const char* mb002) {
         Variant rows = server.Call("SimpleSQL", std::string("SELECT MB019 FROM $$AJSMB WHERE MB002 = '") + mb002 + "'", "MB019");
         return rows.IsArray() ? rows[0][0].AsString() : "<none>";

@@ -20,6 +20,7 @@
 #include "platform/db/Provider.h"
 #include "services/appserver/AppServer.h"
 #include "services/appserver/AppServerDaemon.h"
+#include "services/appserver/FrameChannel.h"
 #include "services/appserver/RemoteServer.h"
 #include "tests/services/appserver/TestBackends.h"
 
@@ -486,6 +487,75 @@ TEST_P(DaemonNetworkTest, RepeatedFailedLoginsAreSlowedDown) {
     EXPECT_THROW(TRemoteServer::Connect(Login(daemon.Port(), "DS", "guess")), ERemoteError);
     std::this_thread::sleep_for(350ms);
     EXPECT_THROW(TRemoteServer::Connect(Login(daemon.Port(), "DS")), ERemoteError);
+}
+
+// Behind a load balancer every connection comes from the balancer's address:
+// named as trusted, it tells each client's address in a PROXY line, and failed
+// logins count for that address, not for everyone behind the balancer.
+TEST_P(DaemonNetworkTest, BehindATrustedLoadBalancerFailuresCountForTheClientsAddress) {
+    using namespace std::chrono_literals;
+    TDaemonOptions options = Options();
+    options.Throttle.FreeFailures = 2;
+    options.Throttle.FirstDelay = 30s;
+    options.TrustedProxies = {"127.0.0.1"};
+    TAppServerDaemon daemon(options);
+    daemon.Start();
+    // A login through the balancer for a client at `client`: what the daemon answers.
+    auto login = [&](const std::string& client, const char* user, const char* password) {
+        TRawClient raw(daemon.Port());
+        raw.Send("PROXY TCP4 " + client + " 127.0.0.1 40000 211\r\n");
+        raw.Send(EncodeFrame(TFrameKind::Hello, {std::string(kWireGreeting), kWireVersion, kAppServerProgId}));
+        EXPECT_EQ(TFrameKind::Welcome, raw.Receive().Kind);
+        raw.Send(EncodeFrame(TFrameKind::Login, {db.Name(), user, password}));
+        const TFrame answer = raw.Receive();
+        if (answer.Kind == TFrameKind::LoginOk) return std::string("ok");
+        return answer.Values.size() > 1 ? answer.Values[1].AsString() : std::string("no answer");
+    };
+    // One failure each of three users, all from one client: that client is slowed down.
+    for (const char* user : {"U1", "U2", "U3"}) EXPECT_EQ("用户名或密码错误", login("192.0.2.1", user, "guess")) << user;
+    EXPECT_NE(std::string::npos, login("192.0.2.1", "DS", "demo").find("登录失败次数过多"));
+    // The other clients behind the same balancer are not.
+    EXPECT_EQ("ok", login("192.0.2.2", "DS", "demo"));
+    EXPECT_EQ("ok", login("192.0.2.3", "U1", "demo"));
+
+    // From the balancer, a connection without its line is closed; what looks
+    // like one from anywhere else is no frame either.
+    const std::string hello = EncodeFrame(TFrameKind::Hello, {std::string(kWireGreeting), kWireVersion, kAppServerProgId});
+    EXPECT_TRUE(ServerClosesAfter(daemon.Port(), hello));
+    EXPECT_TRUE(ServerClosesAfter(daemon.Port(), "PROXY TCP4 192.0.2.1 127.0.0.1 1 2\r\n" + std::string(200, 'x')));
+    options.TrustedProxies.clear();
+    TAppServerDaemon direct(options);
+    direct.Start();
+    EXPECT_TRUE(ServerClosesAfter(direct.Port(), "PROXY TCP4 192.0.2.9 127.0.0.1 40000 211\r\n" + hello));
+    options.TrustedProxies = {"balancer.example"};
+    EXPECT_THROW(TAppServerDaemon(options).Start(), Exception);
+}
+
+TEST(ProxyLine, TheClientsAddressOrNothing) {
+    const struct {
+        const char* line;
+        const char* address;   // nullptr: refused
+    } cases[] = {
+        {"PROXY TCP4 192.0.2.1 10.0.0.5 51000 211", "192.0.2.1"},
+        {"PROXY TCP6 2001:db8::7 2001:db8::1 51000 211", "2001:db8::7"},
+        {"PROXY UNKNOWN", ""},
+        {"PROXY UNKNOWN 192.0.2.1 10.0.0.5 1 2", ""},
+        {"PROXY TCP4 2001:db8::7 10.0.0.5 51000 211", nullptr},   // address of the other family
+        {"PROXY TCP6 192.0.2.1 2001:db8::1 51000 211", nullptr},
+        {"PROXY TCP4 192.0.2.1 10.0.0.5 65536 211", nullptr},     // port out of range
+        {"PROXY TCP4 192.0.2.1 10.0.0.5 -1 211", nullptr},
+        {"PROXY TCP4 192.0.2.1 10.0.0.5 51000", nullptr},         // a field missing
+        {"PROXY TCP4 192.0.2.1  10.0.0.5 51000 211", nullptr},    // two blanks
+        {"PROXY UDP4 192.0.2.1 10.0.0.5 51000 211", nullptr},
+        {"PROXY TCP4 host.example 10.0.0.5 51000 211", nullptr},
+        {"GET / HTTP/1.1", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        if (c.address) EXPECT_EQ(c.address, ParseProxyLine(c.line));
+        else EXPECT_THROW(ParseProxyLine(c.line), EProtocolError);
+    }
 }
 
 TEST_P(DaemonTest, ARunawayQueryStopsWhenItsClientGoesAway) {
