@@ -1020,13 +1020,15 @@ std::string TfrmBase::qvSearchDialog1InitDialog(TCustomForm* dialog, TwwDBGrid* 
 
 bool TfrmBase::qvSearchDialog1BeforeSearch(const std::string& searchText) {
     if (!Trim(searchText).empty()) return true;
-    Brokers()->ShowMessageByCode("E", "000032", {Variant(SearchDialog.SearchedTextBlank)});
+    // The messages are program texts; the search text in them is the user's own.
+    Brokers()->ShowMessageByCode("E", "000032", {Variant(ProgramTextToUI(SearchDialog.SearchedTextBlank))});
     return false;
 }
 
 void TfrmBase::qvSearchDialog1AfterSearch(const std::string& searchText, bool found) {
     if (found) return;
-    Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(SearchDialog.SearchedTextNotFound, searchText))});
+    Brokers()->ShowMessageByCode("E", "000032",
+                                 {Variant(FormatOne(ProgramTextToUI(SearchDialog.SearchedTextNotFound), searchText))});
 }
 
 void TfrmBase::qvSearchDialog1SelectField(TwwDBGrid* grid, const std::string& fieldName) {

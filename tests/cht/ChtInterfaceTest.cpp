@@ -118,6 +118,7 @@ TEST(ChtInterface, EveryWindowShowsTraditionalTextsInTheBig5Font) {
     for (const char* state : {"TfrmTOVI58 browse", "TfrmTOVI58 link hint", "TfrmTOVI58 colour hint", "TfrmTOVI58 adding", "TfrmTOVI58 editing", "TdmTOVI58",
                               "TQBEForm", "TfrmDocuCondition", "TfrmOptions", "TfrmSearchDlg", "TfrmFileProperties",
                               "TfrmShowStatus", "TColorQBEForm", "TfrmLogin", "pick summary source", "pick phrase",
-                              "account tree", "message: cancel the change", "message: duplicate record"})
+                              "account tree", "message: cancel the change", "message: duplicate record",
+                              "message: nothing to find", "message: not found"})
         EXPECT_TRUE(visited.count(state)) << state;
 }

@@ -365,9 +365,18 @@ void WalkMainWindow(TWalk& walk) {
 
     DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsBrowse); });
     Click(*window.gdHead);
-    walk.VisitNext("TfrmSearchDlg");
+    // The find dialog, and what it says about an empty search and a value it does not find.
+    walk.VisitNext("TfrmSearchDlg", [&walk](TCustomForm& form) {
+        walk.VisitNext("message: nothing to find");
+        ClickNamed(form, "btnNext");
+        walk.VisitNext("message: not found");
+        Click(*dynamic_cast<TControl*>(form.FindComponent("cbbText")));
+        TypeText(form, "ZZZ");
+        ClickNamed(form, "btnNext");
+        Dismiss(form);
+    });
     walk.Key('F', TShiftState{TShiftStateItem::ssCtrl});
-    walk.Expect("the find dialog");
+    walk.Expect("the find dialog and its messages");
 
     walk.Key('V', TShiftState{TShiftStateItem::ssCtrl, TShiftStateItem::ssAlt});
     auto* properties = dynamic_cast<TCustomForm*>(window.FindComponent("frmFileProperties"));

@@ -23,7 +23,8 @@
 //   ("pick document type", "pick voucher type", "pick summary source", "pick
 //   phrase", "account tree"), the query dialog
 //   "TQBEForm", the scheme dialog "TfrmDocuCondition", the options dialog
-//   "TfrmOptions", the find dialog "TfrmSearchDlg", the file-properties window
+//   "TfrmOptions", the find dialog "TfrmSearchDlg" (with its messages "message:
+//   nothing to find" and "message: not found"), the file-properties window
 //   "TfrmFileProperties", the status window "TfrmShowStatus" (while a
 //   spreadsheet export runs), the colour dialog "TColorQBEForm" (as U1, whose
 //   settings turn colour rules on), the shell's login dialog "TfrmLogin", and
