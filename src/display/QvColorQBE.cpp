@@ -177,7 +177,10 @@ void TColorManagement::Filter() {
     if (!conditions || !env_.Reload) return;
     TBrokers* brokers = env_.Brokers;
     RunColorFilter(*conditions, env_.LastWhere ? env_.LastWhere() : std::string(), brokers->DatabaseName, env_.Reload,
-                   [brokers] { brokers->ShowMessageByCode("E", "000032", {Variant(kColorFilterError)}); });
+                   [brokers] {
+                       brokers->ShowMessageByCode("E", "000032",
+                                                  {Variant(brokers->ProgramTextToUI(kColorFilterError))});
+                   });
 }
 
 bool TColorManagement::CellColors(const TField& field, TFont& font, TBrush& brush) {
