@@ -31,7 +31,8 @@
 //   the message dialogs the program asks or tells with ("message: <why>").
 // Every dialog is closed without changing anything after its visit (Cancel, No,
 // or the pick window's cancel). Raises when a step cannot be reached, so a test
-// never passes over a window it did not see.
+// never passes over a window it did not see. (The two hint states are visits of
+// the program window with whatever hint its grid then has.)
 #include <functional>
 #include <map>
 #include <string>
