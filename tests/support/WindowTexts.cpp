@@ -50,7 +50,7 @@ namespace {
 const std::set<std::string> kTextProperties = {"Caption", "Hint",  "ButtonHint", "SimpleText", "DisplayLabel",
                                                "Title",   "Text",  "HintWord",   "EditLabel"};
 // Published text lists that hold no text for the user.
-const std::set<std::string> kHiddenLists = {"Values", "ExcludeControls", "XMLText"};
+const std::set<std::string> kHiddenLists = {"Values", "ExcludeControls", "XMLText", "ControlType"};
 
 bool IsDataAware(const TObject& object) { return object.ClassType().FindProp("DataField") != nullptr; }
 
