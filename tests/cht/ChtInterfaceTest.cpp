@@ -123,6 +123,7 @@ TEST(ChtInterface, EveryWindowShowsTraditionalTextsInTheBig5Font) {
                               "TQBEForm", "TfrmDocuCondition", "TfrmOptions", "TfrmSearchDlg", "TfrmFileProperties",
                               "TfrmShowStatus", "TColorQBEForm", "TfrmLogin", "pick summary source", "pick phrase",
                               "account tree", "message: cancel the change", "message: duplicate record",
-                              "message: nothing to find", "message: not found"})
+                              "message: nothing to find", "message: not found", "TQBEForm again",
+                              "TfrmFileProperties again"})
         EXPECT_TRUE(visited.count(state)) << state;
 }

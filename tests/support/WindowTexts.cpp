@@ -357,6 +357,10 @@ void WalkMainWindow(TWalk& walk) {
     });
     Click(*window.btnQuery);
     walk.Expect("the query and scheme dialogs");
+    // The window keeps its query dialog: shown again, it is the same window.
+    walk.VisitNext("TQBEForm again");
+    Click(*window.btnQuery);
+    walk.Expect("the query dialog shown again");
 
     walk.VisitNext("TfrmOptions");
     DeliverInput([&window] { window.miOptions->Click(); });
@@ -377,11 +381,14 @@ void WalkMainWindow(TWalk& walk) {
     walk.Key('F', TShiftState{TShiftStateItem::ssCtrl});
     walk.Expect("the find dialog and its messages");
 
-    walk.Key('V', TShiftState{TShiftStateItem::ssCtrl, TShiftStateItem::ssAlt});
-    auto* properties = dynamic_cast<TCustomForm*>(window.FindComponent("frmFileProperties"));
-    if (!properties || !properties->Visible()) throw Exception("The file-properties window did not open");
-    walk.Visit("TfrmFileProperties", *properties);
-    properties->Close();
+    // The file-properties window, twice (closing it may free it).
+    for (const char* state : {"TfrmFileProperties", "TfrmFileProperties again"}) {
+        walk.Key('V', TShiftState{TShiftStateItem::ssCtrl, TShiftStateItem::ssAlt});
+        auto* properties = dynamic_cast<TCustomForm*>(window.FindComponent("frmFileProperties"));
+        if (!properties || !properties->Visible()) throw Exception("The file-properties window did not open");
+        walk.Visit(state, *properties);
+        DeliverInput([properties] { properties->Close(); });   // as the window's close button does
+    }
 
     // The status window shows while the export runs; the export then asks
     // whether to open the document.
