@@ -103,8 +103,10 @@ void ApplyUDFDefaults(TBrokers& brokers, TDataSet* dataSet, const TUDFFields& ru
         } catch (const Exception&) {
             if (shown) continue;
             shown = true;
-            const std::string text = ReadLangMessage(TDesignType::dtClient, "TfrmSingle", "sUDFError",
-                                                     "自定义栏位(%s)赋值错误，可能是类型不匹配！！");
+            // Shown as the window's own copy of this message is: the default converted for display.
+            const std::string text =
+                ReadLangMessage(TDesignType::dtClient, "TfrmSingle", "sUDFError",
+                                brokers.ProgramTextToUI("自定义栏位(%s)赋值错误，可能是类型不匹配！！"));
             brokers.ShowMessageByCode("E", "000032", {FormatMessage(text, {target->DisplayLabel()})});
         }
     }

@@ -183,7 +183,7 @@ void TColorManagement::Filter() {
                        brokers->ShowMessageByCode(
                            "E", "000032",
                            {Variant(ReadLangMessage(TDesignType::dtClient, "TColorQBEForm", "sColorFilterError",
-                                                    kColorFilterError))});
+                                                    brokers->ProgramTextToUI(kColorFilterError)))});
                    });
 }
 

@@ -1031,14 +1031,17 @@ std::string TfrmBase::qvSearchDialog1InitDialog(TCustomForm* dialog, TwwDBGrid* 
 
 bool TfrmBase::qvSearchDialog1BeforeSearch(const std::string& searchText) {
     if (!Trim(searchText).empty()) return true;
-    Brokers()->ShowMessageByCode("E", "000032",
-                                 {Variant(SearchDialogText("SearchedTextBlank", SearchDialog.SearchedTextBlank))});
+    // The messages are program texts; the search text in them is the user's own.
+    Brokers()->ShowMessageByCode(
+        "E", "000032",
+        {Variant(SearchDialogText("SearchedTextBlank", ProgramTextToUI(SearchDialog.SearchedTextBlank)))});
     return false;
 }
 
 void TfrmBase::qvSearchDialog1AfterSearch(const std::string& searchText, bool found) {
     if (found) return;
-    const std::string format = SearchDialogText("SearchedTextNotFound", SearchDialog.SearchedTextNotFound);
+    const std::string format =
+        SearchDialogText("SearchedTextNotFound", ProgramTextToUI(SearchDialog.SearchedTextNotFound));
     Brokers()->ShowMessageByCode("E", "000032", {Variant(FormatOne(format, searchText))});
 }
 

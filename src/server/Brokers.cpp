@@ -85,6 +85,8 @@ IBrokersOwner& TBrokers::Window() const {
     return plain;
 }
 
+std::string TBrokers::ProgramTextToUI(const std::string& text) const { return Window().ProgramTextToUI(text); }
+
 std::string TBrokers::MessageTextToUI(const std::string& text) const {
     return Window().UIConvertMode() == 2 ? GBTextToBig5Utf8(text) : text;
 }

@@ -152,6 +152,10 @@ public:
     // silent abort when `abortOnCancel`.
     int ShowMessageByCode(const std::string& kind, const std::string& code, const std::vector<Variant>& args = {},
                           bool abortOnCancel = true, TMsgDlgBtn defaultButton = TMsgDlgBtn::mbOK);
+    // A program text converted for display by the owning window (for texts a
+    // caller passes as a message's argument, which ShowMessageByCode shows as
+    // they are).
+    std::string ProgramTextToUI(const std::string& text) const;
 
     // Who watches the messages shown by code (the shell's script checks): told
     // the kind and code of each message ShowMessageByCode is about to show, in

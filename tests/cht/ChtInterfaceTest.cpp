@@ -6,6 +6,7 @@
 // exactly once, and every control draws with "SimSun" in the Big5 character set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -102,6 +103,9 @@ TEST(ChtInterface, EveryWindowShowsTraditionalTextsInTheBig5Font) {
     OpenEveryWindow(TraditionalInstallation(), [&](const std::string& state, TComponent& window) {
         visited.insert(state);
         const std::vector<TWindowText> texts = VisibleTexts(window);
+        if (state.ends_with(" hint"))
+            EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const TWindowText& t) { return t.Path == "gdHead.Hint"; }))
+                << state << ": the grid shows no hint";
         for (const TWindowText& t : texts) {
             const std::string simplified = SimplifiedOnly(translator, t.Text);
             EXPECT_EQ(simplified, "") << state << ": " << t.Path << " = " << t.Text;
@@ -118,6 +122,8 @@ TEST(ChtInterface, EveryWindowShowsTraditionalTextsInTheBig5Font) {
     for (const char* state : {"TfrmTOVI58 browse", "TfrmTOVI58 link hint", "TfrmTOVI58 colour hint", "TfrmTOVI58 adding", "TfrmTOVI58 editing", "TdmTOVI58",
                               "TQBEForm", "TfrmDocuCondition", "TfrmOptions", "TfrmSearchDlg", "TfrmFileProperties",
                               "TfrmShowStatus", "TColorQBEForm", "TfrmLogin", "pick summary source", "pick phrase",
-                              "account tree", "message: cancel the change", "message: duplicate record"})
+                              "account tree", "message: cancel the change", "message: duplicate record",
+                              "message: nothing to find", "message: not found", "TQBEForm again",
+                              "TfrmFileProperties again"})
         EXPECT_TRUE(visited.count(state)) << state;
 }

@@ -50,7 +50,7 @@ namespace {
 const std::set<std::string> kTextProperties = {"Caption", "Hint",  "ButtonHint", "SimpleText", "DisplayLabel",
                                                "Title",   "Text",  "HintWord",   "EditLabel"};
 // Published text lists that hold no text for the user.
-const std::set<std::string> kHiddenLists = {"Values", "ExcludeControls", "XMLText"};
+const std::set<std::string> kHiddenLists = {"Values", "ExcludeControls", "XMLText", "ControlType"};
 
 bool IsDataAware(const TObject& object) { return object.ClassType().FindProp("DataField") != nullptr; }
 
@@ -338,7 +338,6 @@ void WalkMainWindow(TWalk& walk) {
     walk.Visit("TfrmTOVI58 browse", window);
     // The link hint the grid sets when Ctrl is held over a linked cell.
     HoverOver(window, "K502", "MB002", TShiftState{TShiftStateItem::ssCtrl});
-    if (window.gdHead->Hint().empty()) throw Exception("No link hint over K502");
     walk.Visit("TfrmTOVI58 link hint", window);
     DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsHead1); });
     walk.Visit("TfrmTOVI58 record", window);
@@ -363,6 +362,10 @@ void WalkMainWindow(TWalk& walk) {
     });
     Click(*window.btnQuery);
     walk.Expect("the query and scheme dialogs");
+    // The window keeps its query dialog: shown again, it is the same window.
+    walk.VisitNext("TQBEForm again");
+    Click(*window.btnQuery);
+    walk.Expect("the query dialog shown again");
 
     walk.VisitNext("TfrmOptions");
     DeliverInput([&window] { window.miOptions->Click(); });
@@ -370,15 +373,27 @@ void WalkMainWindow(TWalk& walk) {
 
     DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsBrowse); });
     Click(*window.gdHead);
-    walk.VisitNext("TfrmSearchDlg");
+    // The find dialog, and what it says about an empty search and a value it does not find.
+    walk.VisitNext("TfrmSearchDlg", [&walk](TCustomForm& form) {
+        walk.VisitNext("message: nothing to find");
+        ClickNamed(form, "btnNext");
+        walk.VisitNext("message: not found");
+        Click(*dynamic_cast<TControl*>(form.FindComponent("cbbText")));
+        TypeText(form, "ZZZ");
+        ClickNamed(form, "btnNext");
+        Dismiss(form);
+    });
     walk.Key('F', TShiftState{TShiftStateItem::ssCtrl});
-    walk.Expect("the find dialog");
+    walk.Expect("the find dialog and its messages");
 
-    walk.Key('V', TShiftState{TShiftStateItem::ssCtrl, TShiftStateItem::ssAlt});
-    auto* properties = dynamic_cast<TCustomForm*>(window.FindComponent("frmFileProperties"));
-    if (!properties || !properties->Visible()) throw Exception("The file-properties window did not open");
-    walk.Visit("TfrmFileProperties", *properties);
-    properties->Close();
+    // The file-properties window, twice (closing it may free it).
+    for (const char* state : {"TfrmFileProperties", "TfrmFileProperties again"}) {
+        walk.Key('V', TShiftState{TShiftStateItem::ssCtrl, TShiftStateItem::ssAlt});
+        auto* properties = dynamic_cast<TCustomForm*>(window.FindComponent("frmFileProperties"));
+        if (!properties || !properties->Visible()) throw Exception("The file-properties window did not open");
+        walk.Visit(state, *properties);
+        DeliverInput([properties] { properties->Close(); });   // as the window's close button does
+    }
 
     // The status window shows while the export runs; the export then asks
     // whether to open the document.
@@ -463,7 +478,6 @@ void WalkColourDialog(TWalk& walk) {
     // The grid's hint over a record is the colour rule it meets.
     DeliverInput([&window] { window.pgHead->SetActivePage(window.tbsBrowse); });
     HoverOver(window, "K503", "MB019", {});
-    if (window.gdHead->Hint().empty()) throw Exception("No colour rule hint over K503");
     walk.Visit("TfrmTOVI58 colour hint", window);
     walk.VisitNext("TColorQBEForm");
     Click(*window.btnColorQuery);

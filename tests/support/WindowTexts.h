@@ -15,22 +15,24 @@
 // installation of its own) and brings up every window and dialog it has, one
 // after the other, handing each to a visitor while it is open:
 //   "TfrmTOVI58 browse", "TfrmTOVI58 link hint" (the grid's hint over a linked
-//   cell with Ctrl held), "TfrmTOVI58 colour hint" (as U1: the grid's hint is
-//   the colour rule of the record under the mouse), "TfrmTOVI58 record",
-//   "TfrmTOVI58 adding",
-//   "TfrmTOVI58 adding accounts", "TfrmTOVI58 editing", "TdmTOVI58" (the data
-//   module), the work center's windows and the pick dialog of the lookups
-//   ("pick document type", "pick voucher type", "pick summary source", "pick
-//   phrase", "account tree"), the query dialog
-//   "TQBEForm", the scheme dialog "TfrmDocuCondition", the options dialog
-//   "TfrmOptions", the find dialog "TfrmSearchDlg", the file-properties window
-//   "TfrmFileProperties", the status window "TfrmShowStatus" (while a
-//   spreadsheet export runs), the colour dialog "TColorQBEForm" (as U1, whose
-//   settings turn colour rules on), the shell's login dialog "TfrmLogin", and
-//   the message dialogs the program asks or tells with ("message: <why>").
+//   cell with Ctrl held), "TfrmTOVI58 record", "TfrmTOVI58 editing",
+//   "TfrmTOVI58 adding", "TfrmTOVI58 adding accounts", "TfrmTOVI58 colour hint"
+//   (as U1: the grid's hint is the colour rule of the record under the mouse),
+//   "TdmTOVI58" (the data module), the work center's windows and the pick
+//   dialog of the lookups ("pick document type", "pick voucher type", "pick
+//   summary source", "pick phrase", "account tree"), the query dialog
+//   "TQBEForm" (and "TQBEForm again"), the scheme dialog "TfrmDocuCondition",
+//   the options dialog "TfrmOptions", the find dialog "TfrmSearchDlg" (with its
+//   messages "message: nothing to find" and "message: not found"), the
+//   file-properties window "TfrmFileProperties" (and "TfrmFileProperties
+//   again"), the status window "TfrmShowStatus" (while a spreadsheet export
+//   runs), the colour dialog "TColorQBEForm" (as U1, whose settings turn colour
+//   rules on), the shell's login dialog "TfrmLogin", and the message dialogs
+//   the program asks or tells with ("message: <why>").
 // Every dialog is closed without changing anything after its visit (Cancel, No,
 // or the pick window's cancel). Raises when a step cannot be reached, so a test
-// never passes over a window it did not see.
+// never passes over a window it did not see. (The two hint states are visits of
+// the program window with whatever hint its grid then has.)
 #include <functional>
 #include <map>
 #include <string>

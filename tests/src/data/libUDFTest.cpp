@@ -188,7 +188,8 @@ TEST_F(UDFRulesTest, OnlyTheFirstFailedAssignmentIsShown) {
     answerer.Click("OK");
     ApplyUDFDefaults(*brokers, record.ds, *rules);
     ASSERT_EQ(answerer.Shown().size(), 1u);
-    EXPECT_EQ(TrimRight(answerer.Shown()[0].Text), "自定义栏位(自定义数值1)赋值错误，可能是类型不匹配！！");
+    EXPECT_EQ(TrimRight(answerer.Shown()[0].Text), "<ui>自定义栏位(自定义数值1)赋值错误，可能是类型不匹配！！")
+        << "the message is converted for display (the test window marks what it converts)";
     EXPECT_EQ(record.ds->FieldByName("UDF01")->AsString(), "照常") << "a failure does not stop the rules after it";
     EXPECT_TRUE(record.ds->FieldByName("UDF51")->IsNull());
 

@@ -88,6 +88,21 @@ protected:
     static void ShowPage(TQBEForm& form, TTabSheet* page) {
         DeliverInput([&] { form.ExtPageControl1->ChangeActivePage(page); });
     }
+    // In the grid's first row, as the user does: opens the field cell's pick
+    // list and chooses the line of field `name`. The line chosen, or "" when
+    // the list has none for the field.
+    static std::string ChooseGridField(TQBEForm& form, const std::string& name) {
+        TStringAlignGrid& g = *form.sg1;
+        g.SetFocus();
+        g.MoveTo(0, 1);
+        const TStrings& fields = *g.PickListOf(0, 1);
+        for (int i = 0; i < fields.Count(); ++i)
+            if (fields.Strings(i).ends_with("\t" + name)) {
+                DeliverInput([&] { g.AlignEditor()->ChooseItem(i); });
+                return fields.Strings(i);
+            }
+        return {};
+    }
     // On the advanced page: field, operator, typed value, then 添加.
     static void AddLine(TQBEForm& form, const std::string& field, int op, const std::string& value) {
         DeliverInput([&] { form.Advanced.cboField->ChooseItem(FieldBoxIndex(form.Model().FieldBox(), field)); });
@@ -293,14 +308,7 @@ TEST_F(QueryDialogTest, GridValuesAreCheckedByTheirFieldAndEscapeCancels) {
     answerer.Then([](TCustomForm& form) {
         auto& q = static_cast<TQBEForm&>(form);
         TStringAlignGrid& g = *q.sg1;
-        g.SetFocus();
-        g.MoveTo(0, 1);
-        const TStrings& fields = *g.PickListOf(0, 1);
-        int created = -1;
-        for (int i = 0; i < fields.Count(); ++i)
-            if (fields.Strings(i).ends_with("\tCREATE_DATE")) created = i;
-        ASSERT_GE(created, 0);
-        DeliverInput([&] { g.AlignEditor()->ChooseItem(created); });
+        ASSERT_FALSE(ChooseGridField(q, "CREATE_DATE").empty());
         EXPECT_EQ(g.EditMaskOf(2, 1), "9999/99/99;1; ") << "the date mask of date order 1";
         g.MoveTo(2, 1);
         TypeText(form, "20241345");
@@ -504,15 +512,7 @@ TEST_F(QueryDialogBig5Test, AFieldListBuiltAgainShowsTheLabelsAsReadAndAPickedLa
     answerer.Then([&label](TCustomForm& form) {
         auto& q = static_cast<TQBEForm&>(form);
         TStringAlignGrid& g = *q.sg1;
-        g.SetFocus();
-        g.MoveTo(0, 1);
-        const TStrings& fields = *g.PickListOf(0, 1);
-        int mb002 = -1;
-        for (int i = 0; i < fields.Count(); ++i)
-            if (fields.Strings(i).ends_with("\tMB002")) mb002 = i;
-        ASSERT_GE(mb002, 0);
-        EXPECT_EQ(fields.Strings(mb002), label + "\tMB002") << "the list shows what the field's label shows";
-        DeliverInput([&] { g.AlignEditor()->ChooseItem(mb002); });
+        EXPECT_EQ(ChooseGridField(q, "MB002"), label + "\tMB002") << "the list shows what the field's label shows";
         g.MoveTo(2, 1);
         TypeText(form, "K502");
         PressKey(form, VK_RETURN);
