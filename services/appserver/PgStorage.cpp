@@ -740,6 +740,17 @@ bool TPgStorage::TableExists(std::string_view table) {
                 .IsEmpty();
 }
 
+std::vector<std::string> TPgStorage::PrimaryKey(std::string_view table) {
+    std::vector<std::string> key;
+    for (const auto& row : QueryRows(
+             "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+             "WHERE i.indisprimary AND i.indrelid = to_regclass(quote_ident(current_schema()) || '.' || quote_ident(lower(?))) "
+             "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+             {Variant(table)}))
+        key.push_back(UpperCase(row[0].AsString()));
+    return key;
+}
+
 void TPgStorage::Begin() {
     if (impl_->owner) throw EStorageError("A transaction is already open");
     PgLease lease = impl_->Take("");

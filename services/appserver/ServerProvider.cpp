@@ -6,6 +6,7 @@
 #include "platform/core/Strings.h"
 #include "platform/db/Provider.h"
 #include "platform/xml/XmlDocument.h"
+#include "services/appserver/MainCount.h"
 #include "services/appserver/SqlText.h"
 
 namespace {
@@ -265,6 +266,10 @@ private:
     Variant encodedFields_;
     TFieldDefs fields_;
     std::string lastCondition_;
+    // How the main query's rows are counted, read once from the program's select.
+    const TMainCount& MainCount();
+    std::unique_ptr<TMainCount> count_;
+    std::string countSelect_, countTable_;
 };
 
 const Variant& ValueAt(const Variant& values, int i) {
@@ -307,13 +312,28 @@ bool SameValue(const Variant& stored, const Variant& seen) {
 void TMainProvider::Opened(const TQuery&) {
     const std::string condition = lastCondition_;
     session_.SetRecordCounter([this, condition] {
-        const TProgramDef& def = session_.Def();
         TRowCollector count;
-        session_.Db().QueryReadOnly(session_.Sql("SELECT COUNT(*) FROM (" + def.MainSelect +
-                                                 (condition.empty() ? "" : " WHERE (" + condition + ")") + ") Q"),
-                                    {}, count);
+        session_.Db().QueryReadOnly(session_.Sql(MainCount().Sql(condition)), {}, count);
         return count.Rows.empty() ? 0LL : static_cast<long long>(count.Rows[0][0].AsInteger());
     });
+}
+
+const TMainCount& TMainProvider::MainCount() {
+    const TProgramDef& def = session_.Def();
+    if (count_ && countSelect_ == def.MainSelect && countTable_ == def.MainTable) return *count_;
+    TStorage& db = session_.Db();
+    count_ = std::make_unique<TMainCount>(def.MainSelect, def.MainTable, [&db](const std::string& table) {
+        TMainCount::TTable info;
+        if (!IsPlainIdentifier(table)) return info;
+        info.PrimaryKey = db.PrimaryKey(table);
+        TRowCollector columns;
+        db.Query("SELECT * FROM " + table + " WHERE 1 = 0", {}, columns);
+        for (const TColumnInfo& c : columns.Columns) info.Columns.push_back(c.Name);
+        return info;
+    });
+    countSelect_ = def.MainSelect;
+    countTable_ = def.MainTable;
+    return *count_;
 }
 
 void TMainProvider::Counted(long long rows) { session_.SetRecordCount(rows); }
