@@ -255,6 +255,7 @@ struct TResults {
     double Query = 0, RawQuery = 0;
     int QueryRows = 0;
     double Export = 0, RawExport = 0;
+    double PasswordCheck = 0;   // one password check of the daemon (each connection logs in)
 };
 
 // The installation folder, the loaded module and the work center: what the
@@ -314,6 +315,10 @@ public:
             Open([&](TfrmTOVI58&, double opened) { seconds = opened; });
             return seconds;
         });
+        if (daemon)
+            results.PasswordCheck = MedianOf(kRuns, [&] {
+                return Seconds([&] { VerifyLogin(backend.Settings, kDatabase, "DS", "demo"); });
+            });
 
         Open([&](TfrmTOVI58& window, double) {
             TClientDataSet* main = window.Data()->cdsMain;
@@ -536,6 +541,9 @@ int main(int argc, char** argv) {
         char query[80];
         std::snprintf(query, sizeof query, "query-by-example reload (%d rows loaded)", r.QueryRows);
         PrintRow(query, r.Query, r.RawQuery, "vs raw SELECT, same WHERE");
+        if (r.PasswordCheck > 0)
+            std::printf("  %-44s %10.2f ms  (each connection the window opens logs in)\n", "one password check of the daemon",
+                        r.PasswordCheck * 1000);
         if (r.Export > 0) {
             std::printf("  %-44s %10.2f ms %10.2f ms %8.2f  %s\n", "export of every record (Ctrl+F2)", r.Export * 1000,
                         r.RawExport * 1000, r.RawExport / r.Export, "rate vs libxlsxwriter, aim >= 0.5");
