@@ -108,8 +108,11 @@ bool TServerProvider::IsReadOnlyField(const std::string&) const { return false; 
 int TServerProvider::TakeRowLimit() { return -1; }
 void TServerProvider::Counted(long long) {}
 
-std::unique_ptr<TStorageCursor> TServerProvider::OpenCursor(const TQuery& query) {
-    return session_.Db().OpenCursor(query.Sql, query.Params);
+std::unique_ptr<TStorageCursor> TServerProvider::OpenCursor(const TQuery& query, int limit) {
+    // The limit bounds what the database computes; on a line of its own, so that
+    // a comment at the end of a client's order text cannot hide it.
+    if (limit < 0) return session_.Db().OpenCursor(query.Sql, query.Params);
+    return session_.Db().OpenCursor(query.Sql + "\nLIMIT " + std::to_string(limit), query.Params);
 }
 
 TProviderPacketSink TServerProvider::MakeSink(TFieldDefs& fields, std::vector<Variant>& values) const {
@@ -138,9 +141,9 @@ Variant TServerProvider::GetRecords(int count, int position, const Variant& requ
         fresh->Query = std::move(query);
         fresh->Condition = condition;
         fresh->Order = order;
-        fresh->Cursor = OpenCursor(fresh->Query);
-        if (position == 0) Opened(fresh->Query);
         fresh->Limit = TakeRowLimit();
+        fresh->Cursor = OpenCursor(fresh->Query, fresh->Limit);
+        if (position == 0) Opened(fresh->Query);
         fresh->FromStart = position == 0 && fresh->Limit < 0;
         if (position > 0) {
             std::vector<Variant> none;
@@ -642,7 +645,7 @@ protected:
     }
     // The schemes are private entries, out of reach of client text: the server
     // reads the user's own (a handful of rows) itself.
-    std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query) override {
+    std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query, int) override {
         TRowCollector rows;
         session_.Db().Query(query.Sql, query.Params, rows);
         return std::make_unique<TRowsCursor>(std::move(rows));

@@ -193,6 +193,18 @@ TEST_P(AppServerTest, DataRequestsCarryConditionAndOrder) {
     EXPECT_EQ(2, limited.RowCount());
     EXPECT_TRUE(limited.Eof);
     EXPECT_EQ(3, Fetch(server, "pvdMain", 40, 0, Request("")).RowCount()) << "the limit holds for one query only";
+
+    // A limit with an order text that ends in a comment, read packet by packet.
+    server.Call("SetTopRow", 2);
+    const Variant newest = Request("", "AJSMB.MB002 DESC -- newest first");
+    TDataPacket one = Fetch(server, "pvdMain", 1, 0, newest);
+    TDataPacket two = Fetch(server, "pvdMain", 1, 1, newest);
+    ASSERT_EQ(1, one.RowCount());
+    ASSERT_EQ(1, two.RowCount());
+    EXPECT_EQ("K503", Value(one, 0, "MB002").AsString());
+    EXPECT_EQ("K502", Value(two, 0, "MB002").AsString());
+    EXPECT_EQ(0, Fetch(server, "pvdMain", 1, 2, newest).RowCount());
+    EXPECT_EQ(3, server.Call("GetRecCount").AsInt()) << "the count is of every record the condition finds";
 }
 
 TEST_P(AppServerTest, ConditionTextsCanNeverWrite) {
