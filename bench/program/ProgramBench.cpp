@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "platform/core/Automation.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/vcl/Canvas.h"
@@ -65,23 +66,6 @@ using GetControllerFn = TDLLBaseController* (*)();
 
 constexpr const char* kDatabase = "BENCH";
 constexpr int kRuns = 5;
-
-double Seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double MedianOf(int runs, const std::function<double()>& timed) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(timed());
-    return Median(times);
-}
 
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
