@@ -589,11 +589,6 @@ protected:
                              (condition.empty() ? "" : " WHERE (" + condition + ")") + " ORDER BY " + order2);
         return q;
     }
-    // The colours are of the rows the main query loads: the window opens them
-    // with the main query's condition and order just before it, so a row limit
-    // waiting for that query bounds the colour rows too. It stays for the main
-    // query.
-    int TakeRowLimit() override { return session_.TopRow > 0 ? session_.TopRow : -1; }
     bool IsKeyField(const std::string& name) const override {
         for (const std::string& k : session_.Def().KeyFields)
             if (SameText(k, name)) return true;

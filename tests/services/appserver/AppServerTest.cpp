@@ -406,16 +406,6 @@ TEST_P(AppServerTest, ColorProviderGivesColourTextsPerRuleComponent) {
     EXPECT_EQ("bkcolor=65535;colorx=0;msg=汇总生成;bkcolor=';colorx=16711680;msg=科目来自分录设置;",
               Value(p, 1, "gdHead").AsString());
     EXPECT_EQ("bkcolor=';colorx=16711680;msg=科目来自分录设置;", Value(p, 2, "gdHead").AsString());
-
-    // A row limit for the main query opened next bounds its colours too, and
-    // is still there for the main query.
-    server.Call("SetTopRow", 2);
-    const Variant request = Request("AJSMB.MB001 = 'K5'", "AJSMB.MB002 DESC");
-    TDataPacket limited = Fetch(server, "pvdColor", -1, 0, request);
-    ASSERT_EQ(2, limited.RowCount());
-    EXPECT_EQ("K503", Value(limited, 0, "MB002").AsString());
-    EXPECT_EQ(2, Fetch(server, "pvdMain", -1, 0, request).RowCount());
-    EXPECT_EQ(3, Fetch(server, "pvdColor", -1, 0, request).RowCount()) << "the limit held for one main query";
 }
 
 TEST_P(AppServerTest, SchemesBelongToTheirUser) {
