@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Timing.h"
 #include "platform/db/Provider.h"
 #include "services/appserver/AppServer.h"
 #include "services/appserver/AppServerDaemon.h"
@@ -29,18 +30,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Rounds of (raw, ours), each a duration in seconds for `amount` items: prints the
 // median rates and the median of the rounds' ratios.

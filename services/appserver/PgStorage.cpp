@@ -91,13 +91,12 @@ struct PgConnection {
     throw EStorageError(what + ": " + message);
 }
 
-// Runs one command and waits for its end at most until the deadline; past it the
-// server is asked to cancel the command (and the connection is retired, since the
-// request may arrive late). PostgreSQL's own statement_timeout does not cover the
-// end of a transaction, where a held cursor computes its rows.
-ResultPtr ExecBefore(PgConnection& c, const char* sql, Clock::time_point deadline, bool& timedOut) {
+// Waits for the end of the command sent on the connection at most until the
+// deadline; past it the server is asked to cancel the command (and the
+// connection is retired, since the request may arrive late). Returns the
+// command's last result (its first failure, when one failed).
+ResultPtr AwaitBefore(PgConnection& c, Clock::time_point deadline, bool& timedOut) {
     timedOut = false;
-    if (!PQsendQuery(c.conn, sql)) return ResultPtr(nullptr);
     while (PQisBusy(c.conn)) {
         int wait = -1;
         if (!timedOut) {
@@ -121,6 +120,15 @@ ResultPtr ExecBefore(PgConnection& c, const char* sql, Clock::time_point deadlin
         else PQclear(raw);
     }
     return last;
+}
+
+// Runs one command under a deadline, as AwaitBefore waits. PostgreSQL's own
+// statement_timeout does not cover the end of a transaction, where a held cursor
+// computes its rows.
+ResultPtr ExecBefore(PgConnection& c, const char* sql, Clock::time_point deadline, bool& timedOut) {
+    timedOut = false;
+    if (!PQsendQuery(c.conn, sql)) return ResultPtr(nullptr);
+    return AwaitBefore(c, deadline, timedOut);
 }
 
 void Plain(PgConnection& c, const std::string& sql) {
@@ -643,17 +651,32 @@ void TPgStorage::QueryReadOnly(std::string_view sql, const TParams& params, TRow
 }
 
 namespace {
+// Rows are fetched from the server in batches, so a packet costs no round trip.
+constexpr int kCursorBatch = 1000;
+
 // A cursor declared WITH HOLD inside the client's READ ONLY transaction:
 // PostgreSQL keeps its rows after the transaction ends, so nothing stays open
 // between fetches but the cursor and the connection it lives on (held until the
 // rows are all read or the cursor goes).
+//
+// Ending the transaction computes every remaining row of the query, which for a
+// large table takes far longer than its first rows. So the first batch is read
+// inside the transaction, and the COMMIT that computes the rest is only sent:
+// the server works on it while the first rows travel to the client, and the
+// cursor waits for it (under the statement's time limit) when it needs the
+// next batch. A cursor given up before then cancels it.
 class PgCursor : public TStorageCursor {
 public:
-    PgCursor(TPgStorage::Impl& impl, PgLease lease, std::string name)
-        : impl_(impl), lease_(std::move(lease)), name_(std::move(name)) {}
+    // `first`: the rows fetched inside the transaction; `committing`: the COMMIT
+    // was sent and not yet waited for.
+    PgCursor(TPgStorage::Impl& impl, PgLease lease, std::string name, ResultPtr first, bool committing,
+             Clock::time_point deadline)
+        : impl_(impl), lease_(std::move(lease)), name_(std::move(name)), committing_(committing), deadline_(deadline) {
+        Take(std::move(first), kCursorBatch);
+    }
     ~PgCursor() override { Close(); }
     bool Fetch(int count, TRowSink& sink) override {
-        if (!batch_ && !serverDone_) Next(count < 0 ? -1 : std::max(count, kBatch));
+        if (!batch_ && !serverDone_) Next(count < 0 ? -1 : std::max(count, kCursorBatch));
         if (!announced_) {
             sink.OnColumns(columns_);
             announced_ = true;
@@ -662,7 +685,7 @@ public:
             if (batch_ && row_ >= PQntuples(batch_.get())) {
                 batch_.reset();
                 if (serverDone_) break;
-                Next(count < 0 ? -1 : std::max(count - served, kBatch));
+                Next(count < 0 ? -1 : std::max(count - served, kCursorBatch));
             }
             if (!batch_ || row_ >= PQntuples(batch_.get())) break;
             ReadRow(batch_.get(), row_++, columns_, values_);
@@ -674,28 +697,57 @@ public:
     }
 
 private:
-    // Rows are fetched from the server in batches, so a packet costs no round trip.
-    static constexpr int kBatch = 1000;
-
     void Next(int rows) {
+        AwaitCommit();
         const std::string sql = rows < 0 ? "FETCH ALL FROM " + name_ : "FETCH FORWARD " + std::to_string(rows) + " FROM " + name_;
         PgConnection& c = *lease_;
         ResultPtr res = impl_.Limited(c, [&] { return ResultPtr(PQexec(c.conn, sql.c_str())); });
         if (PQresultStatus(res.get()) != PGRES_TUPLES_OK) Fail("Fetch failed", res.get(), c.conn, impl_.StopReason());
+        Take(std::move(res), rows);
+    }
+
+    void Take(ResultPtr res, int asked) {
         if (columns_.empty()) {
             columns_ = Columns(res.get());
             values_.resize(columns_.size());
         }
-        serverDone_ = rows < 0 || PQntuples(res.get()) < rows;
+        serverDone_ = asked < 0 || PQntuples(res.get()) < asked;
         batch_ = std::move(res);
         row_ = 0;
     }
 
-    // Closes the server's cursor and gives the connection back.
+    // The end of the transaction: the held cursor's rows are all computed.
+    void AwaitCommit() {
+        if (!committing_) return;
+        committing_ = false;
+        PgConnection& c = *lease_;
+        bool timedOut = false;
+        ResultPtr res = impl_.Limited(c, [&] { return AwaitBefore(c, deadline_, timedOut); });
+        if (timedOut) throw EQueryStopped(impl_.StopReason());
+        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) Fail("Cannot run the query", res.get(), c.conn, impl_.StopReason());
+    }
+
+    // Closes the server's cursor and gives the connection back. A COMMIT still
+    // computing rows no one will read is cancelled; the connection is then
+    // retired, since the cancel request may arrive late.
     void Close() {
         if (!lease_) return;
-        ResultPtr res(PQexec(lease_->conn, ("CLOSE " + name_).c_str()));
-        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) lease_->broken = true;
+        PgConnection& c = *lease_;
+        if (committing_) {
+            committing_ = false;
+            if (PQconsumeInput(c.conn) && PQisBusy(c.conn)) {
+                char error[256];
+                PQcancel(c.cancel, error, sizeof error);
+                c.broken = true;
+            }
+            bool timedOut = false;
+            ResultPtr res = AwaitBefore(c, Clock::time_point::max(), timedOut);
+            if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) c.broken = true;
+        }
+        if (!c.broken) {
+            ResultPtr res(PQexec(c.conn, ("CLOSE " + name_).c_str()));
+            if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) c.broken = true;
+        }
         lease_.Return();
     }
 
@@ -707,6 +759,8 @@ private:
     ResultPtr batch_;
     int row_ = 0;
     bool announced_ = false, serverDone_ = false;
+    bool committing_;
+    Clock::time_point deadline_;
 };
 }  // namespace
 
@@ -715,6 +769,12 @@ std::unique_ptr<TStorageCursor> TPgStorage::OpenCursor(std::string_view sql, con
     PgLease lease = impl_->Reader();
     PgConnection& c = *lease;
     const std::string name = "c" + std::to_string(++c.cursors);
+    // The rows of a held cursor are computed under the time limit.
+    const auto deadline = impl_->limits.TimeLimitMilliseconds > 0
+                              ? Clock::now() + std::chrono::milliseconds(impl_->limits.TimeLimitMilliseconds)
+                              : Clock::time_point::max();
+    ResultPtr first;
+    bool committing = false;
     impl_->Limited(c, [&] {
         impl_->BeginClientTransaction(c);
         TScopeGuard rollbackOnError([&c] {
@@ -722,17 +782,21 @@ std::unique_ptr<TStorageCursor> TPgStorage::OpenCursor(std::string_view sql, con
             if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) c.broken = true;
         });
         impl_->Declare(c, name, true, sql, params);
-        // The rows of a held cursor are computed here, under the time limit.
-        const auto deadline = impl_->limits.TimeLimitMilliseconds > 0
-                                  ? Clock::now() + std::chrono::milliseconds(impl_->limits.TimeLimitMilliseconds)
-                                  : Clock::time_point::max();
-        bool timedOut = false;
-        ResultPtr res = ExecBefore(c, "COMMIT", deadline, timedOut);
-        if (timedOut) throw EQueryStopped(impl_->StopReason());
-        if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) Fail("Cannot run the query", res.get(), c.conn, impl_->StopReason());
+        first.reset(PQexec(c.conn, ("FETCH FORWARD " + std::to_string(kCursorBatch) + " FROM " + name).c_str()));
+        if (PQresultStatus(first.get()) != PGRES_TUPLES_OK) Fail("Cannot run the query", first.get(), c.conn, impl_->StopReason());
+        if (PQntuples(first.get()) < kCursorBatch) {
+            // Every row is at hand: the COMMIT has nothing left to compute.
+            bool timedOut = false;
+            ResultPtr res = ExecBefore(c, "COMMIT", deadline, timedOut);
+            if (timedOut) throw EQueryStopped(impl_->StopReason());
+            if (PQresultStatus(res.get()) != PGRES_COMMAND_OK) Fail("Cannot run the query", res.get(), c.conn, impl_->StopReason());
+        } else {
+            if (!PQsendQuery(c.conn, "COMMIT")) Fail("Cannot run the query", nullptr, c.conn, impl_->StopReason());
+            committing = true;
+        }
         rollbackOnError.Dismiss();
     });
-    return std::make_unique<PgCursor>(*impl_, std::move(lease), name);
+    return std::make_unique<PgCursor>(*impl_, std::move(lease), name, std::move(first), committing, deadline);
 }
 
 void TPgStorage::ExecuteScript(std::string_view script) {
@@ -744,6 +808,17 @@ bool TPgStorage::TableExists(std::string_view table) {
                        "table_name = lower(?)",
                        {Variant(table)})
                 .IsEmpty();
+}
+
+std::vector<std::string> TPgStorage::PrimaryKey(std::string_view table) {
+    std::vector<std::string> key;
+    for (const auto& row : QueryRows(
+             "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+             "WHERE i.indisprimary AND i.indrelid = to_regclass(quote_ident(current_schema()) || '.' || quote_ident(lower(?))) "
+             "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+             {Variant(table)}))
+        key.push_back(UpperCase(row[0].AsString()));
+    return key;
 }
 
 void TPgStorage::Begin() {

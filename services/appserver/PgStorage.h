@@ -69,6 +69,7 @@ public:
     std::unique_ptr<TStorageCursor> OpenCursor(std::string_view sql, const TParams& params) override;
     void ExecuteScript(std::string_view script) override;
     bool TableExists(std::string_view table) override;
+    std::vector<std::string> PrimaryKey(std::string_view table) override;
     void Begin() override;
     void Commit() override;
     void Rollback() override;

@@ -6,6 +6,7 @@
 #include "platform/core/Strings.h"
 #include "platform/db/Provider.h"
 #include "platform/xml/XmlDocument.h"
+#include "services/appserver/MainCount.h"
 #include "services/appserver/SqlText.h"
 
 namespace {
@@ -107,8 +108,11 @@ bool TServerProvider::IsReadOnlyField(const std::string&) const { return false; 
 int TServerProvider::TakeRowLimit() { return -1; }
 void TServerProvider::Counted(long long) {}
 
-std::unique_ptr<TStorageCursor> TServerProvider::OpenCursor(const TQuery& query) {
-    return session_.Db().OpenCursor(query.Sql, query.Params);
+std::unique_ptr<TStorageCursor> TServerProvider::OpenCursor(const TQuery& query, int limit) {
+    // The limit bounds what the database computes; on a line of its own, so that
+    // a comment at the end of a client's order text cannot hide it.
+    if (limit < 0) return session_.Db().OpenCursor(query.Sql, query.Params);
+    return session_.Db().OpenCursor(query.Sql + "\nLIMIT " + std::to_string(limit), query.Params);
 }
 
 TProviderPacketSink TServerProvider::MakeSink(TFieldDefs& fields, std::vector<Variant>& values) const {
@@ -137,9 +141,9 @@ Variant TServerProvider::GetRecords(int count, int position, const Variant& requ
         fresh->Query = std::move(query);
         fresh->Condition = condition;
         fresh->Order = order;
-        fresh->Cursor = OpenCursor(fresh->Query);
-        if (position == 0) Opened(fresh->Query);
         fresh->Limit = TakeRowLimit();
+        fresh->Cursor = OpenCursor(fresh->Query, fresh->Limit);
+        if (position == 0) Opened(fresh->Query);
         fresh->FromStart = position == 0 && fresh->Limit < 0;
         if (position > 0) {
             std::vector<Variant> none;
@@ -265,6 +269,10 @@ private:
     Variant encodedFields_;
     TFieldDefs fields_;
     std::string lastCondition_;
+    // How the main query's rows are counted, read once from the program's select.
+    const TMainCount& MainCount();
+    std::unique_ptr<TMainCount> count_;
+    std::string countSelect_, countTable_;
 };
 
 const Variant& ValueAt(const Variant& values, int i) {
@@ -307,13 +315,28 @@ bool SameValue(const Variant& stored, const Variant& seen) {
 void TMainProvider::Opened(const TQuery&) {
     const std::string condition = lastCondition_;
     session_.SetRecordCounter([this, condition] {
-        const TProgramDef& def = session_.Def();
         TRowCollector count;
-        session_.Db().QueryReadOnly(session_.Sql("SELECT COUNT(*) FROM (" + def.MainSelect +
-                                                 (condition.empty() ? "" : " WHERE (" + condition + ")") + ") Q"),
-                                    {}, count);
+        session_.Db().QueryReadOnly(session_.Sql(MainCount().Sql(condition)), {}, count);
         return count.Rows.empty() ? 0LL : static_cast<long long>(count.Rows[0][0].AsInteger());
     });
+}
+
+const TMainCount& TMainProvider::MainCount() {
+    const TProgramDef& def = session_.Def();
+    if (count_ && countSelect_ == def.MainSelect && countTable_ == def.MainTable) return *count_;
+    TStorage& db = session_.Db();
+    count_ = std::make_unique<TMainCount>(def.MainSelect, def.MainTable, [&db](const std::string& table) {
+        TMainCount::TTable info;
+        if (!IsPlainIdentifier(table)) return info;
+        info.PrimaryKey = db.PrimaryKey(table);
+        TRowCollector columns;
+        db.Query("SELECT * FROM " + table + " WHERE 1 = 0", {}, columns);
+        for (const TColumnInfo& c : columns.Columns) info.Columns.push_back(c.Name);
+        return info;
+    });
+    countSelect_ = def.MainSelect;
+    countTable_ = def.MainTable;
+    return *count_;
 }
 
 void TMainProvider::Counted(long long rows) { session_.SetRecordCount(rows); }
@@ -622,7 +645,7 @@ protected:
     }
     // The schemes are private entries, out of reach of client text: the server
     // reads the user's own (a handful of rows) itself.
-    std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query) override {
+    std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query, int) override {
         TRowCollector rows;
         session_.Db().Query(query.Sql, query.Params, rows);
         return std::make_unique<TRowsCursor>(std::move(rows));

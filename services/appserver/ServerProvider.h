@@ -64,8 +64,9 @@ protected:
     // Called when a query opened from its start without a row limit has given its
     // last row: `rows` is how many it gave.
     virtual void Counted(long long rows);
-    // Opens the cursor of a query; by default as client text (read-only, confined).
-    virtual std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query);
+    // Opens the cursor of a query that may give at most `limit` rows (-1: no
+    // limit); by default as client text (read-only, confined).
+    virtual std::unique_ptr<TStorageCursor> OpenCursor(const TQuery& query, int limit);
     // Rows the query opened now may give at most (-1: no limit).
     virtual int TakeRowLimit();
     // Packet flags of a field: part of the key, read-only (computed).

@@ -307,6 +307,13 @@ bool TSqliteStorage::TableExists(std::string_view table) {
                 .IsEmpty();
 }
 
+std::vector<std::string> TSqliteStorage::PrimaryKey(std::string_view table) {
+    std::vector<std::string> key;
+    for (const auto& row : QueryRows("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk", {Variant(table)}))
+        key.push_back(UpperCase(row[0].AsString()));
+    return key;
+}
+
 void TSqliteStorage::Begin() { impl_->Plain("BEGIN IMMEDIATE"); }
 void TSqliteStorage::Commit() { impl_->Plain("COMMIT"); }
 void TSqliteStorage::Rollback() { impl_->Plain("ROLLBACK"); }

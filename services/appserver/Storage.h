@@ -146,6 +146,9 @@ public:
     virtual void ExecuteScript(std::string_view script) = 0;
     // True when the named table exists in this database.
     virtual bool TableExists(std::string_view table) = 0;
+    // The columns of the named table's primary key in key order (upper case);
+    // empty when the table has none or does not exist.
+    virtual std::vector<std::string> PrimaryKey(std::string_view table) = 0;
 
     virtual void Begin() = 0;
     virtual void Commit() = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Automation.h"
@@ -516,12 +517,29 @@ void TdmSingle::FetchAll(TDataSet* dataSet) {
     dataSet->First();
 }
 
+struct TdmSingle::TExportLookups {
+    TDataSet* DataSet;
+    std::unordered_map<std::string, const TwwDBCustomComboBox*> Combos;   // by field name
+};
+
+const TwwDBCustomComboBox* TdmSingle::ExportCombo(TDataSet* dataSet, const std::string& fieldName) {
+    const bool walking = exportLookups_ && exportLookups_->DataSet == dataSet;
+    if (walking) {
+        const auto known = exportLookups_->Combos.find(fieldName);
+        if (known != exportLookups_->Combos.end()) return known->second;
+    }
+    const TwwDBCustomComboBox* combo = nullptr;
+    std::vector<std::string> params;
+    if (dataSet && dataSet->ControlTypeOf(fieldName, &params) == "CustomEdit" && !params.empty() && Owner())
+        combo = dynamic_cast<const TwwDBCustomComboBox*>(Owner()->FindComponent(Trim(params.front())));
+    if (walking) exportLookups_->Combos.emplace(fieldName, combo);
+    return combo;
+}
+
 void TdmSingle::ExportDisplayText(TDataSet* dataSet, std::string& text, const std::string& displayText,
                                   const std::string& fieldName) {
     text = displayText;
-    std::vector<std::string> params;
-    if (!dataSet || dataSet->ControlTypeOf(fieldName, &params) != "CustomEdit" || params.empty() || !Owner()) return;
-    const auto* combo = dynamic_cast<const TwwDBCustomComboBox*>(Owner()->FindComponent(Trim(params.front())));
+    const TwwDBCustomComboBox* combo = ExportCombo(dataSet, fieldName);
     if (!combo) return;
     for (int i = 0; i < combo->Items()->Count(); ++i) {
         const std::string& item = combo->Items()->Strings(i);
@@ -564,6 +582,9 @@ void TdmSingle::WriteRecords(TDataSet* dataSet, TComponent* owner, const std::st
     const TScopeGuard back([dataSet, start] {
         if (dataSet->BookmarkValid(start)) dataSet->GotoBookmark(start);
     });
+    TExportLookups lookups{dataSet, {}};
+    exportLookups_ = &lookups;
+    const TScopeGuard forget([this] { exportLookups_ = nullptr; });
     const TFormPtr<TfrmShowStatus> progress(NewForm<TfrmShowStatus>(owner));
     const TScopeGuard close([&progress] { progress->Finish(); });
     progress->Start(caption, 0, dataSet->RecordCount());

@@ -34,6 +34,8 @@
 #include "platform/vcl/Dialogs.h"
 #include "src/data/BaseCD.h"
 
+class TwwDBCustomComboBox;
+
 class TOLEExcel;
 
 // What the single-table data module asks of its window.
@@ -210,6 +212,12 @@ private:
     enum class TAutomationCells { Typed, Plain, DisplayTexts };
     bool ExportThroughAutomation(TDataSet* dataSet, TComponent* owner, TAutomationCells cells,
                                  const TAutomationTexts& texts);
+    // The window's data-aware combo box whose items give a field's export text
+    // (nullptr: none), as ExportDisplayText describes. While WriteRecords walks
+    // a dataset, each of its fields is looked up once, not once per record.
+    const TwwDBCustomComboBox* ExportCombo(TDataSet* dataSet, const std::string& fieldName);
+    struct TExportLookups;
+    TExportLookups* exportLookups_ = nullptr;   // set while WriteRecords runs
     // Creates the user's export folder when missing (one level only).
     bool MakeExportFolder() const;
     // A message dialog through the window's converter (plain without one).

@@ -103,6 +103,37 @@ TEST_P(AppServerTest, MainProviderServesPacketsInKeyOrderWithComputedNames) {
     EXPECT_GT(definitions.Fields.Count(), 40);
 }
 
+// The count of a query read only in part comes from a counting statement, which
+// may leave out the name lookups of the select but never a join that can drop or
+// repeat rows, nor one the condition looks into.
+TEST_P(AppServerTest, RecordCountOfAPartlyReadQuery) {
+    struct Case {
+        const char* name;
+        const char* select;   // the program's select; nullptr: as delivered
+        const char* condition;
+        int count;
+    };
+    const Case cases[] = {
+        {"no condition", nullptr, "", 3},
+        {"condition on the main table", nullptr, "AJSMB.MB048 = '2'", 1},
+        {"condition on a joined name", nullptr, "Q2.MQ002 = '转账凭证'", 2},
+        {"condition on a joined name, no match", nullptr, "Q1.MQ002 = '费用调整单' AND AJSMB.MB048 = '2'", 0},
+        {"join that repeats rows (every document type of the kind)",
+         "SELECT AJSMB.*, Q.MQ002 AS MB002C FROM AJSMB AJSMB LEFT JOIN CMSMQ Q ON Q.MQ003 = AJSMB.MB001", "", 15},
+        {"join that drops rows", "SELECT AJSMB.* FROM AJSMB AJSMB JOIN ACTMA A ON A.MA001 = AJSMB.MB006 AND A.MA004 = 'Y'", "",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.select)
+            db.Connect()->Execute("UPDATE PROGDEF SET MAIN_SELECT = ? WHERE PROGRAM_ID = 'TOVI58'", {c.select});
+        Variant server = ConnectAs("DS");
+        const TDataPacket first = Fetch(server, "pvdMain", 1, 0, Request(c.condition));
+        EXPECT_EQ(c.count > 0 ? 1 : 0, first.RowCount());
+        EXPECT_EQ(c.count, server.Call("GetRecCount").AsInt());
+    }
+}
+
 TEST_P(AppServerTest, DataRequestsCarryConditionAndOrder) {
     Variant server = ConnectAs("DS");
     struct Case {
@@ -129,6 +160,18 @@ TEST_P(AppServerTest, DataRequestsCarryConditionAndOrder) {
     EXPECT_EQ(2, limited.RowCount());
     EXPECT_TRUE(limited.Eof);
     EXPECT_EQ(3, Fetch(server, "pvdMain", 40, 0, Request("")).RowCount()) << "the limit holds for one query only";
+
+    // A limit with an order text that ends in a comment, read packet by packet.
+    server.Call("SetTopRow", 2);
+    const Variant newest = Request("", "AJSMB.MB002 DESC -- newest first");
+    TDataPacket one = Fetch(server, "pvdMain", 1, 0, newest);
+    TDataPacket two = Fetch(server, "pvdMain", 1, 1, newest);
+    ASSERT_EQ(1, one.RowCount());
+    ASSERT_EQ(1, two.RowCount());
+    EXPECT_EQ("K503", Value(one, 0, "MB002").AsString());
+    EXPECT_EQ("K502", Value(two, 0, "MB002").AsString());
+    EXPECT_EQ(0, Fetch(server, "pvdMain", 1, 2, newest).RowCount());
+    EXPECT_EQ(3, server.Call("GetRecCount").AsInt()) << "the count is of every record the condition finds";
 }
 
 TEST_P(AppServerTest, ConditionTextsCanNeverWrite) {

@@ -173,6 +173,42 @@ TEST_P(CursorTest, FetchesInPortionsWhileOtherStatementsRun) {
     EXPECT_EQ("V", rows.Columns.at(0).Name);
 }
 
+// More rows than the server hands over at once: the rows after the first batch
+// continue where it ended, in order, whether the cursor is read to its end or
+// given up early (and the storage goes on either way).
+TEST_P(CursorTest, ReadsPastTheFirstBatchOrStopsEarly) {
+    SKIP_WITHOUT_BACKEND(db);
+    auto storage = db.Connect();
+    storage->ExecuteScript("CREATE TABLE N (V INTEGER NOT NULL PRIMARY KEY)");
+    TTestDatabase::AllowClientReads(*storage);
+    constexpr int kRows = 2500;
+    {
+        TTransaction tx(*storage);
+        storage->Execute("INSERT INTO N (V) WITH RECURSIVE R(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM R WHERE I < ?) "
+                         "SELECT I FROM R",
+                         {kRows});
+        tx.Commit();
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto cursor = storage->OpenCursor("SELECT V FROM N ORDER BY V", {});
+        TRowCollector rows;
+        while (cursor->Fetch(100, rows)) {
+        }
+        ASSERT_EQ(static_cast<size_t>(kRows), rows.Rows.size());
+        for (int i = 0; i < kRows; ++i)
+            if (rows.Rows[i][0].AsInteger() != i + 1) FAIL() << "row " << i << " is " << rows.Rows[i][0].AsString();
+
+        auto abandoned = storage->OpenCursor("SELECT V FROM N ORDER BY V DESC", {});
+        TRowCollector some;
+        EXPECT_TRUE(abandoned->Fetch(10, some));
+        EXPECT_EQ(kRows, some.Rows.at(0)[0].AsInteger());
+        abandoned.reset();
+        EXPECT_EQ(kRows, storage->QueryValue("SELECT COUNT(*) FROM N").AsInteger());
+        EXPECT_FALSE(storage->InTransaction());
+    }
+}
+
 TEST_P(CursorTest, RefusesWrites) {
     SKIP_WITHOUT_BACKEND(db);
     auto storage = db.Connect();

@@ -593,6 +593,44 @@ TEST_F(SingleDataTest, ExportsWithoutNumberFormatsReadBack) {
     EXPECT_EQ(dm->cdsMain->RecordCount(), 45);
 }
 
+// Each export reads the field's control type and combo box as they are then:
+// what one walk looked up is not kept for the next export.
+TEST_F(SingleDataTest, DirectExportWritesTheComboItemsOfEveryRecord) {
+    Connect(4);
+    for (int i = 0; i < dm->cdsMain->FieldCount(); ++i)
+        dm->cdsMain->Fields(i)->SetVisible(dm->cdsMain->Fields(i)->FieldName() == "MB002");
+    for (const auto& [name, items] : {std::pair{"cboParties", "甲方\t0001\n乙方\t0002"}, std::pair{"cboOthers", "丙方\t0004"}}) {
+        auto* combo = new TwwDBComboBox(window.get());
+        combo->SetName(name);
+        combo->Items()->SetText(items);
+    }
+    struct Case {
+        const char* name;
+        const char* controlType;
+        std::vector<std::string> column;
+    };
+    const Case cases[] = {
+        {"codes with items", "MB002;CustomEdit;cboParties;F", {"甲方", "乙方", "0003", "0004"}},
+        {"another combo box since", "MB002;CustomEdit;cboOthers;F", {"0001", "0002", "0003", "丙方"}},
+        {"no control type since", "MB019;CustomEdit;cboParties;F", {"0001", "0002", "0003", "0004"}},
+    };
+    int second = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->cdsMain->ControlType()->SetText(c.controlType);
+        const FixedClock clock(At(++second));
+        TDialogAnswerer answers;
+        answers.Click("No");
+        ASSERT_TRUE(single->ExportToXLSFile(dm->cdsMain, window.get(), true));
+        char name[64];
+        std::snprintf(name, sizeof name, "/TOVI58_202403051405%02d.xlsx", second);
+        const TReadSheet sheet = ReadWorkbook(UserFolder() + name).Sheets.at(0);
+        std::vector<std::string> column;
+        for (int row = 2; row <= sheet.Rows(); ++row) column.push_back(sheet.At(row, 1).Value);
+        EXPECT_EQ(column, c.column);
+    }
+}
+
 TEST_F(SingleDataTest, DirectExportOpensTheFileOnYes) {
     Connect(1);
     TDialogAnswerer answers;
