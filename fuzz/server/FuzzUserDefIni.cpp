@@ -1,0 +1,89 @@
+// Feeds "UserDef.ini" files and default-format changes to the format-defaults
+// store. The input is the file's text, then (each after a NUL) a document type,
+// a record key and a format name. The file is read whatever it holds; when the
+// three parts are there, the name is stored as the default of the type and key.
+// Oracles: reading it back gives the stored name (trimmed, line breaks as
+// blanks, as the file keeps values), or "<New>" when "<New>" was stored, and
+// every other default that was there before keeps its name.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Exception.h"
+#include "platform/core/Strings.h"
+#include "src/server/UserDefINI.h"
+
+namespace {
+
+// A client installation of its own under the temporary folder.
+struct TInstallation {
+    std::string folder;
+    TInstallation() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        folder = pattern + "/";
+        std::ofstream(folder + "registry.ini") << "[Software\\QVN\\Velmora]\nClientPath=" << folder << "client\n";
+        std::filesystem::create_directories(folder + "client");
+        std::ofstream(folder + "client/VelmoraC.ini") << "[CodePage]\nUICodePage=936\n";
+        setenv("VELMORA_REGISTRY", (folder + "registry.ini").c_str(), 1);
+    }
+    ~TInstallation() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+};
+
+std::vector<std::string> Parts(const std::string& text) {
+    std::vector<std::string> parts(1);
+    for (char c : text)
+        if (c == '\0')
+            parts.emplace_back();
+        else
+            parts.back().push_back(c);
+    return parts;
+}
+
+std::string StoredName(const std::string& name) {
+    std::string stored = Trim(name);
+    for (char& c : stored)
+        if (c == '\n' || c == '\r') c = ' ';
+    return Trim(stored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static TInstallation installation;
+    const std::vector<std::string> parts = Parts(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string file = installation.folder + "client/UserDef.ini";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << parts[0];
+
+    const TUserDefIni before;
+    for (const std::string& entry : before.Entries)
+        if (entry.find('=') == std::string::npos) __builtin_trap();
+    if (parts.size() < 4) return 0;
+    const std::string &type = parts[1], &key = parts[2], &name = parts[3];
+
+    TUserDefIni store;
+    store.SetFormatName(type, key, name);
+    const TUserDefIni after;
+    const bool removed = UpperCase(name) == "<NEW>";
+    if (after.GetFormatName(type, key) != (removed ? std::string("<New>") : StoredName(name))) __builtin_trap();
+
+    // Every other default keeps its name.
+    const std::string changed = TUserDefIni::EntryKey(type, key);
+    for (const std::string& entry : before.Entries) {
+        const std::string entryKey = entry.substr(0, entry.find('='));
+        if (SameText(Trim(entryKey), Trim(changed))) continue;
+        bool kept = false;
+        for (const std::string& other : after.Entries) kept = kept || other == entry;
+        if (!kept) __builtin_trap();
+    }
+    return 0;
+}
