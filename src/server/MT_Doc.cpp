@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/classes/Component.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/vcl/ComboBox.h"
@@ -86,7 +87,12 @@ void TMT_Doc::ApplySetting(TObject* target, const std::string& name, const std::
             SetOrdPropByName(target, name, StrToInt(value));
             break;
         case TTypeKind::tkString:
-            SetStrPropByName(target, name, value);
+            try {
+                SetStrPropByName(target, name, value);
+            } catch (const EComponentError&) {
+                // A "Name" the owner refuses (not an identifier, or another
+                // component's): skipped like a property the component lacks.
+            }
             break;
         case TTypeKind::tkEnumeration:
             SetOrdPropByName(target, name, EnumerationValue(value));
@@ -99,8 +105,13 @@ void TMT_Doc::ApplySetting(TObject* target, const std::string& name, const std::
         auto* control = dynamic_cast<TControl*>(target);
         TComponent* owner = control ? control->Owner() : nullptr;
         if (!owner) return;
+        // A control never moves into itself or into one of its own children:
+        // such a move is skipped like a missing target.
         auto moveTo = [control](TComponent* parent) {
-            if (auto* windowed = dynamic_cast<TWinControl*>(parent)) control->SetParent(windowed);
+            auto* windowed = dynamic_cast<TWinControl*>(parent);
+            auto* self = dynamic_cast<TWinControl*>(control);
+            if (!windowed || windowed == control || (self && self->ContainsControl(windowed))) return;
+            control->SetParent(windowed);
         };
         if (value == ToUI("单头") || value == "Header") {
             moveTo(owner->FindComponent("pnlHead"));

@@ -152,6 +152,36 @@ TEST_F(MT_DocTest, DefaultTextsOnlyForShownComboBoxes) {
     }
 }
 
+// Settings a component cannot take are skipped, and the settings after them
+// still apply: they used to raise out of the window's opening.
+TEST_F(MT_DocTest, SettingsAComponentCannotTakeAreSkipped) {
+    const struct {
+        const char* name;
+        const char* component;
+        const char* setting;
+    } cases[] = {
+        {"a panel into itself", "pnlHead", "<Parent>Header</Parent>"},
+        {"a page control into its own page", "pgHead", "<Parent>更多</Parent>"},
+        {"a panel into the panel it holds", "pnlFoot", "<Parent>Header</Parent>"},
+        {"a name another component has", "edMB003", "<Name>pnlHead</Name>"},
+        {"a name that is no identifier", "edMB003", "<Name>ed MB003</Name>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pnlHead->SetParent(pnlFoot);
+        pgHead->SetParent(window.get());
+        TWinControl* parent = dynamic_cast<TControl*>(window->FindComponent(c.component))->Parent();
+        auto doc = Doc(std::string("<Component ID=\"") + c.component + "\">" + c.setting +
+                       "<Hint>after</Hint></Component>");
+        ASSERT_NO_THROW(doc->ApplyToComponents(window.get()));
+        auto* control = dynamic_cast<TControl*>(window->FindComponent(c.component));
+        ASSERT_NE(control, nullptr) << "the component keeps its name";
+        EXPECT_EQ(control->Parent(), parent);
+        EXPECT_EQ(control->Hint(), "after");
+    }
+    EXPECT_EQ(edMB003->Name(), "edMB003");
+}
+
 TEST_F(MT_DocTest, GridColumnsTakeTheirSettingsAndPositions) {
     auto* grid = Make<TwwDBGrid>(window.get(), "gdHead", window.get());
     grid->SetDataSource(source);
