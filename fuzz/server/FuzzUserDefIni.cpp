@@ -2,6 +2,7 @@
 // store. The input is the file's text, then (each after a NUL) a document type,
 // a record key and a format name. The file is read whatever it holds; when the
 // three parts are there, the name is stored as the default of the type and key.
+// Texts are valid UTF-8 for the write (as everywhere inside the program).
 // Oracles: reading it back gives the stored name (trimmed, line breaks as
 // blanks, as the file keeps values), or "<New>" when "<New>" was stored, and
 // every other default that was there before keeps its name.
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (entry.find('=') == std::string::npos) __builtin_trap();
     if (parts.size() < 4) return 0;
     const std::string &type = parts[1], &key = parts[2], &name = parts[3];
+    // Texts are UTF-8 inside the program; a file holding other bytes is read as
+    // one an older tool wrote (GB18030), so such writes are out of the game.
+    if (!IsValidUtf8(parts[0]) || !IsValidUtf8(type) || !IsValidUtf8(key) || !IsValidUtf8(name)) return 0;
 
     TUserDefIni store;
     store.SetFormatName(type, key, name);

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/classes/Component.h"
 #include "platform/core/Strings.h"
 #include "platform/db/DataSet.h"
 #include "platform/vcl/ComboBox.h"
@@ -82,23 +81,26 @@ TComponent* TMT_Doc::Target(TComponent* owner, const TXmlNode& element) {
 
 void TMT_Doc::ApplySetting(TObject* target, const std::string& name, const std::string& value) {
     if (!target) return;
-    switch (GetPropKind(target, name)) {
-        case TTypeKind::tkInteger:
-            SetOrdPropByName(target, name, StrToInt(value));
-            break;
-        case TTypeKind::tkString:
-            try {
+    try {
+        switch (GetPropKind(target, name)) {
+            case TTypeKind::tkInteger:
+                SetOrdPropByName(target, name, StrToInt(value));
+                break;
+            case TTypeKind::tkString:
                 SetStrPropByName(target, name, value);
-            } catch (const EComponentError&) {
-                // A "Name" the owner refuses (not an identifier, or another
-                // component's): skipped like a property the component lacks.
-            }
-            break;
-        case TTypeKind::tkEnumeration:
-            SetOrdPropByName(target, name, EnumerationValue(value));
-            break;
-        default:
-            break;
+                break;
+            case TTypeKind::tkEnumeration:
+                SetOrdPropByName(target, name, EnumerationValue(value));
+                break;
+            default:
+                break;
+        }
+    } catch (const EConvertError&) {
+        throw;
+    } catch (const Exception&) {
+        // A value the component refuses (a "Name" that is taken, a field's
+        // "FieldName" while its dataset is open): skipped like a property the
+        // component lacks.
     }
 
     if (name == "Parent") {

@@ -180,6 +180,13 @@ TEST_F(MT_DocTest, SettingsAComponentCannotTakeAreSkipped) {
         EXPECT_EQ(control->Hint(), "after");
     }
     EXPECT_EQ(edMB003->Name(), "edMB003");
+
+    auto* grid = Make<TwwDBGrid>(window.get(), "gdHead", window.get());
+    grid->SetDataSource(source);
+    auto columns = Doc("", "<gdHead><Field ID=\"MB001\"><FieldName>MB034</FieldName><DisplayLabel>单别</DisplayLabel>"
+                           "</Field></gdHead>");
+    ASSERT_NO_THROW(columns->ApplyToGrid(grid, "gdHead"));
+    EXPECT_EQ(data->FieldByName("MB001")->DisplayLabel(), "单别") << "a field is not renamed under its open dataset";
 }
 
 TEST_F(MT_DocTest, GridColumnsTakeTheirSettingsAndPositions) {
