@@ -5,35 +5,17 @@
 // display width and display format.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "fuzz/support/Installation.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/Field.h"
 #include "src/data/KnlBase.h"
 
 namespace {
-
-// A client installation of its own under the temporary folder.
-struct TInstallation {
-    std::string folder;
-    TInstallation() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        folder = pattern + "/";
-        std::ofstream(folder + "registry.ini") << "[Software\\QVN\\Velmora]\nClientPath=" << folder << "client\n";
-        std::filesystem::create_directories(folder + "client/c_Data");
-        std::ofstream(folder + "client/VelmoraC.ini") << "[CodePage]\nUICodePage=936\n";
-        setenv("VELMORA_REGISTRY", (folder + "registry.ini").c_str(), 1);
-    }
-    ~TInstallation() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
 
 std::unique_ptr<TClientDataSet> MainData() {
     auto data = std::make_unique<TClientDataSet>(nullptr);
@@ -56,7 +38,7 @@ std::string Format(const TField* field) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static TInstallation installation;
+    static TFuzzInstallation installation;
     const std::string user = installation.folder + "client/c_Data/DS/";
     std::filesystem::remove_all(user);
     std::ofstream(installation.folder + "client/c_Data/TOVI58C.ugs", std::ios::binary | std::ios::trunc)

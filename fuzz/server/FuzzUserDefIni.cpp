@@ -6,49 +6,20 @@
 // Oracles: reading it back gives the stored name (trimmed, line breaks as
 // blanks, as the file keeps values), or "<New>" when "<New>" was stored, and
 // every other default that was there before keeps its name.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/support/Installation.h"
+#include "fuzz/support/Parts.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Strings.h"
 #include "src/server/UserDefINI.h"
 
 namespace {
-
-// A client installation of its own under the temporary folder.
-struct TInstallation {
-    std::string folder;
-    TInstallation() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        folder = pattern + "/";
-        std::ofstream(folder + "registry.ini") << "[Software\\QVN\\Velmora]\nClientPath=" << folder << "client\n";
-        std::filesystem::create_directories(folder + "client");
-        std::ofstream(folder + "client/VelmoraC.ini") << "[CodePage]\nUICodePage=936\n";
-        setenv("VELMORA_REGISTRY", (folder + "registry.ini").c_str(), 1);
-    }
-    ~TInstallation() {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-};
-
-std::vector<std::string> Parts(const std::string& text) {
-    std::vector<std::string> parts(1);
-    for (char c : text)
-        if (c == '\0')
-            parts.emplace_back();
-        else
-            parts.back().push_back(c);
-    return parts;
-}
 
 std::string StoredName(const std::string& name) {
     std::string stored = Trim(name);
@@ -60,8 +31,8 @@ std::string StoredName(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static TInstallation installation;
-    const std::vector<std::string> parts = Parts(std::string(reinterpret_cast<const char*>(data), size));
+    static TFuzzInstallation installation;
+    const std::vector<std::string> parts = SplitAtNul(std::string_view(reinterpret_cast<const char*>(data), size), 4);
     const std::string file = installation.folder + "client/UserDef.ini";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << parts[0];
 
