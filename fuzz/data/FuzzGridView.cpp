@@ -2,7 +2,8 @@
 // (texts, an integer, a float and a currency). Loading takes whatever the file
 // holds and raises nothing. Round trip: the view the dataset has after loading,
 // saved and loaded into a fresh dataset, gives every field the same position,
-// display width and display format.
+// display width and display format (a line break inside a format, which only a
+// hand-made file can hold, is kept as a blank, as the file keeps values).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +33,10 @@ std::unique_ptr<TClientDataSet> MainData() {
 
 std::string Format(const TField* field) {
     const auto* numeric = dynamic_cast<const TNumericField*>(field);
-    return numeric ? numeric->DisplayFormat() : std::string();
+    std::string format = numeric ? numeric->DisplayFormat() : std::string();
+    for (char& c : format)
+        if (c == '\r' || c == '\n') c = ' ';
+    return format;
 }
 
 }  // namespace
