@@ -16,38 +16,29 @@
 #include "platform/vcl/DBComboBox.h"
 #include "platform/vcl/DBGrid.h"
 #include "platform/vcl/Edit.h"
-#include "platform/vcl/Form.h"
 #include "platform/vcl/PageControl.h"
 #include "platform/vcl/Panel.h"
 #include "src/server/MT_Doc.h"
+#include "tests/support/vcl/TestForm.h"
 
 namespace {
 
-template <typename T>
-T* Make(TComponent* owner, const char* name, TWinControl* parent) {
-    T* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
-}
-
 struct TWindow {
-    TFormPtr<TForm> form{NewForm<TForm>(nullptr)};
+    TFormPtr<TForm> form = MakeForm("frmTOVI58");
     TClientDataSet* data = nullptr;
     TwwDBGrid* grid = nullptr;
 
     TWindow() {
-        form->SetName("frmTOVI58");
-        Make<TPanel>(form.get(), "pnlHead", form.get());
-        Make<TPanel>(form.get(), "pnlFoot", form.get());
-        auto* pages = Make<TPageControl>(form.get(), "pgHead", form.get());
+        MakeControl<TPanel>(form.get(), "pnlHead", form.get());
+        MakeControl<TPanel>(form.get(), "pnlFoot", form.get());
+        auto* pages = MakeControl<TPageControl>(form.get(), "pgHead", form.get());
         for (const char* name : {"tbsHead", "tbsMore"}) {
             auto* page = new TTabSheet(form.get());
             page->SetName(name);
             page->SetPageControl(pages);
         }
         pages->Pages(1)->SetCaption("更多");
-        Make<TEdit>(form.get(), "edMB003", pages->Pages(0));
+        MakeControl<TEdit>(form.get(), "edMB003", pages->Pages(0));
         data = new TClientDataSet(form.get());
         data->SetName("cdsMain");
         data->FieldDefs().Add("MB001", TFieldType::ftString, 4);
@@ -62,12 +53,12 @@ struct TWindow {
         source->SetName("dsMain");
         source->SetDataSet(data);
         for (const char* name : {"cboMB034", "cboUDF01"}) {
-            auto* combo = Make<TwwDBComboBox>(form.get(), name, pages->Pages(0));
+            auto* combo = MakeControl<TwwDBComboBox>(form.get(), name, pages->Pages(0));
             combo->SetDataSource(source);
             combo->SetLeft(10);
             combo->SetDataField(std::string(name).substr(3));
         }
-        grid = Make<TwwDBGrid>(form.get(), "gdHead", form.get());
+        grid = MakeControl<TwwDBGrid>(form.get(), "gdHead", form.get());
         grid->SetDataSource(source);
     }
 };

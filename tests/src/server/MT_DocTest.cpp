@@ -15,27 +15,19 @@
 
 namespace {
 
-template <typename T>
-T* Make(TComponent* owner, const char* name, TWinControl* parent) {
-    T* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
-}
-
 class MT_DocTest : public ::testing::Test {
 protected:
     MT_DocTest() {
-        pnlHead = Make<TPanel>(window.get(), "pnlHead", window.get());
-        pnlFoot = Make<TPanel>(window.get(), "pnlFoot", window.get());
-        pgHead = Make<TPageControl>(window.get(), "pgHead", window.get());
+        pnlHead = MakeControl<TPanel>(window.get(), "pnlHead", window.get());
+        pnlFoot = MakeControl<TPanel>(window.get(), "pnlFoot", window.get());
+        pgHead = MakeControl<TPageControl>(window.get(), "pgHead", window.get());
         for (const char* name : {"tbsHead", "tbsMore"}) {
             auto* page = new TTabSheet(window.get());
             page->SetName(name);
             page->SetPageControl(pgHead);
         }
         pgHead->Pages(1)->SetCaption("更多");
-        edMB003 = Make<TEdit>(window.get(), "edMB003", window.get());
+        edMB003 = MakeControl<TEdit>(window.get(), "edMB003", window.get());
         data = new TClientDataSet(window.get());
         data->SetName("cdsMain");
         data->FieldDefs().Add("MB001", TFieldType::ftString, 4);
@@ -46,8 +38,8 @@ protected:
         source = new TDataSource(window.get());
         source->SetName("dsMain");
         source->SetDataSet(data);
-        cboMB034 = Make<TwwDBComboBox>(window.get(), "cboMB034", window.get());
-        cboUDF01 = Make<TwwDBComboBox>(window.get(), "cboUDF01", window.get());
+        cboMB034 = MakeControl<TwwDBComboBox>(window.get(), "cboMB034", window.get());
+        cboUDF01 = MakeControl<TwwDBComboBox>(window.get(), "cboUDF01", window.get());
         for (TwwDBComboBox* combo : {cboMB034, cboUDF01}) {
             combo->SetDataSource(source);
             combo->SetLeft(10);
@@ -181,7 +173,7 @@ TEST_F(MT_DocTest, SettingsAComponentCannotTakeAreSkipped) {
     }
     EXPECT_EQ(edMB003->Name(), "edMB003");
 
-    auto* grid = Make<TwwDBGrid>(window.get(), "gdHead", window.get());
+    auto* grid = MakeControl<TwwDBGrid>(window.get(), "gdHead", window.get());
     grid->SetDataSource(source);
     auto columns = Doc("", "<gdHead><Field ID=\"MB001\"><FieldName>MB034</FieldName><DisplayLabel>单别</DisplayLabel>"
                            "</Field></gdHead>");
@@ -190,7 +182,7 @@ TEST_F(MT_DocTest, SettingsAComponentCannotTakeAreSkipped) {
 }
 
 TEST_F(MT_DocTest, GridColumnsTakeTheirSettingsAndPositions) {
-    auto* grid = Make<TwwDBGrid>(window.get(), "gdHead", window.get());
+    auto* grid = MakeControl<TwwDBGrid>(window.get(), "gdHead", window.get());
     grid->SetDataSource(source);
     auto doc = Doc("", "<gdHead>"
                        "<Field ID=\"MB001\"><DisplayLabel>单别</DisplayLabel><Index>10</Index></Field>"
