@@ -26,6 +26,16 @@ std::string Cut(std::string& rest, char mark) {
     return head;
 }
 
+// The piece without the blanks and control characters around it; line breaks
+// stay, since they separate the cells and an empty first or last cell is a cell.
+std::string TrimPiece(const std::string& piece) {
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\r' && c != '\n'; };
+    size_t begin = 0, end = piece.size();
+    while (begin < end && blank(piece[begin])) ++begin;
+    while (end > begin && blank(piece[end - 1])) --end;
+    return piece.substr(begin, end - begin);
+}
+
 }  // namespace
 
 std::string SchemeToText(int page, const TQueryScheme& scheme) {
@@ -55,11 +65,12 @@ TQueryScheme SchemeFromText(int page, const std::string& text,
     if (page == 0) {
         // Each row ends with BS; what follows the last one is not a row.
         while (rest.find(kBS) != std::string::npos) {
-            const std::string piece = toUI(Trim(Cut(rest, kBS)));
+            const std::string piece = toUI(TrimPiece(Cut(rest, kBS)));
             TStringList lines;
             lines.SetText(piece);
             std::array<std::string, 4> row;
             for (int i = 0; i < 4 && i < lines.Count(); ++i) row[static_cast<size_t>(i)] = lines.Strings(i);
+            row[3] = TrimRight(row[3]);
             scheme.Rows.push_back(row);
         }
         return scheme;

@@ -38,7 +38,10 @@ struct TQueryScheme {
 // joined text is not blank.
 std::string SchemeToText(int page, const TQueryScheme& scheme);
 // Reads a scheme text back. Each grid piece and each text goes through `toUI`
-// (the database text for display), each piece trimmed first. Missing parts
+// (the database text for display), each piece trimmed first: of the blanks
+// around it, never of the line breaks between its cells, so a row without a
+// label or with an empty logic word keeps its cells in place (the logic word is
+// trimmed on its own). Missing parts
 // leave their members empty; rows keep missing cells empty.
 TQueryScheme SchemeFromText(int page, const std::string& text,
                             const std::function<std::string(const std::string&)>& toUI);

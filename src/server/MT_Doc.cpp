@@ -81,26 +81,39 @@ TComponent* TMT_Doc::Target(TComponent* owner, const TXmlNode& element) {
 
 void TMT_Doc::ApplySetting(TObject* target, const std::string& name, const std::string& value) {
     if (!target) return;
-    switch (GetPropKind(target, name)) {
-        case TTypeKind::tkInteger:
-            SetOrdPropByName(target, name, StrToInt(value));
-            break;
-        case TTypeKind::tkString:
-            SetStrPropByName(target, name, value);
-            break;
-        case TTypeKind::tkEnumeration:
-            SetOrdPropByName(target, name, EnumerationValue(value));
-            break;
-        default:
-            break;
+    try {
+        switch (GetPropKind(target, name)) {
+            case TTypeKind::tkInteger:
+                SetOrdPropByName(target, name, StrToInt(value));
+                break;
+            case TTypeKind::tkString:
+                SetStrPropByName(target, name, value);
+                break;
+            case TTypeKind::tkEnumeration:
+                SetOrdPropByName(target, name, EnumerationValue(value));
+                break;
+            default:
+                break;
+        }
+    } catch (const EConvertError&) {
+        throw;
+    } catch (const Exception&) {
+        // A value the component refuses (a "Name" that is taken, a field's
+        // "FieldName" while its dataset is open): skipped like a property the
+        // component lacks.
     }
 
     if (name == "Parent") {
         auto* control = dynamic_cast<TControl*>(target);
         TComponent* owner = control ? control->Owner() : nullptr;
         if (!owner) return;
+        // A control never moves into itself or into one of its own children:
+        // such a move is skipped like a missing target.
         auto moveTo = [control](TComponent* parent) {
-            if (auto* windowed = dynamic_cast<TWinControl*>(parent)) control->SetParent(windowed);
+            auto* windowed = dynamic_cast<TWinControl*>(parent);
+            auto* self = dynamic_cast<TWinControl*>(control);
+            if (!windowed || windowed == control || (self && self->ContainsControl(windowed))) return;
+            control->SetParent(windowed);
         };
         if (value == ToUI("单头") || value == "Header") {
             moveTo(owner->FindComponent("pnlHead"));

@@ -22,8 +22,12 @@
 //
 // Ownership: the window creates the document, sets Converter (not owned) and
 // frees it. Missing components, fields, properties and elements are skipped
-// silently; a value that is not an integer for an integer property raises
-// EConvertError and stops the running Apply... there.
+// silently, and so are settings a component cannot take: a "Parent" that would
+// put a control into itself or one of its children, a value the property's
+// setter refuses (a "Name" its owner refuses, a field's "FieldName" while its
+// dataset is open).
+// A value that is not an integer for an integer property raises EConvertError
+// and stops the running Apply... there.
 #include <memory>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "src/server/UserDefINI.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/core/IniFile.h"
@@ -17,7 +18,23 @@ constexpr const char* kNoDefault = "<New>";
 TUserDefIni::TUserDefIni() { Reload(); }
 
 std::string TUserDefIni::EntryKey(const std::string& documentType, const std::string& recordKey) {
-    return documentType + "_" + ReplaceAll(recordKey, "=", "$EQUAL$", false);
+    const std::string key = ReplaceAll(documentType + "_" + recordKey, "=", "$EQUAL$", false);
+    // What a line of the file cannot hold as a key is written "$" hex "$": a
+    // line break anywhere, blanks and control characters at either end (the
+    // file trims them), ";" or "[" first (a comment, a section header).
+    std::string escaped;
+    for (size_t i = 0; i < key.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(key[i]);
+        const bool end = i == 0 || i + 1 == key.size();
+        if (c == '\n' || (end && c <= ' ') || (i == 0 && (c == ';' || c == '['))) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "$%02X$", c);
+            escaped += hex;
+        } else {
+            escaped += static_cast<char>(c);
+        }
+    }
+    return escaped;
 }
 
 void TUserDefIni::Reload() {

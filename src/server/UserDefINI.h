@@ -2,8 +2,10 @@
 // `TUserDefIni`: the local format-defaults file "UserDef.ini" in the client
 // installation folder: the default print format of each document type and
 // record key on this machine. Section "VoucherFormatDef"; each key is the
-// document type, "_" and the record key with every "=" written "$EQUAL$"; the
-// value is the format's name. "<New>" stands for no default.
+// document type, "_" and the record key with every "=" written "$EQUAL$", and
+// what a key line cannot hold written "$" two hex digits "$" (a line break; a
+// blank or control character first or last; ";" or "[" first); the value is the
+// format's name. "<New>" stands for no default.
 //
 // Each use creates one object, calls one operation and lets it go: the file
 // is read afresh every time. Writes replace the file as a whole (a temporary
@@ -31,6 +33,6 @@ public:
     void SetFormatName(const std::string& documentType, const std::string& recordKey, const std::string& formatName);
     void DeleteFormatName(const std::string& documentType, const std::string& recordKey);
 
-    // The key of an entry: type, "_" and the record key with "=" escaped.
+    // The key of an entry: type, "_" and the record key, escaped.
     static std::string EntryKey(const std::string& documentType, const std::string& recordKey);
 };

@@ -17,6 +17,34 @@ TEST(SchemeText, GridPageWritesOnlyRowsWithAFieldOrAValue) {
     EXPECT_EQ(back, scheme);
 }
 
+// Rows the dialog writes from its grid read back cell for cell, also when the
+// first or the last cells are empty: a row used to lose its empty label (and
+// every cell moved one to the left) or the blanks at the end of its value.
+TEST(SchemeText, GridRowsKeepTheirCellsInPlace) {
+    using TRow = std::array<std::string, 4>;
+    const struct {
+        const char* name;
+        TRow written;
+        TRow read;
+    } cases[] = {
+        {"value without a label", {"", "等于", "x", "OR"}, {"", "等于", "x", "OR"}},
+        {"blank label", {"  ", "等于", "x", "AND"}, {"", "等于", "x", "AND"}},
+        {"no logic word", {"金额", "大于", "1e999 ", ""}, {"金额", "大于", "1e999 ", ""}},
+        {"value only", {"", "", "O'K ", ""}, {"", "", "O'K ", ""}},
+        {"blanks around the row", {" 单别", "等于", "A", "AND  "}, {"单别", "等于", "A", "AND"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQueryScheme scheme;
+        scheme.TopRow = "200";
+        scheme.Rows = {c.written, {"单别", "等于", "B", "AND"}};
+        const TQueryScheme back = SchemeFromText(0, SchemeToText(0, scheme), Same);
+        ASSERT_EQ(back.Rows.size(), 2u);
+        EXPECT_EQ(back.Rows[0], c.read);
+        EXPECT_EQ(back.Rows[1], scheme.Rows[1]);
+    }
+}
+
 TEST(SchemeText, AdvancedPagesRoundTrip) {
     struct Case {
         const char* name;

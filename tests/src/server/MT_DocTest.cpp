@@ -15,27 +15,19 @@
 
 namespace {
 
-template <typename T>
-T* Make(TComponent* owner, const char* name, TWinControl* parent) {
-    T* c = new T(owner);
-    c->SetName(name);
-    c->SetParent(parent);
-    return c;
-}
-
 class MT_DocTest : public ::testing::Test {
 protected:
     MT_DocTest() {
-        pnlHead = Make<TPanel>(window.get(), "pnlHead", window.get());
-        pnlFoot = Make<TPanel>(window.get(), "pnlFoot", window.get());
-        pgHead = Make<TPageControl>(window.get(), "pgHead", window.get());
+        pnlHead = MakeControl<TPanel>(window.get(), "pnlHead", window.get());
+        pnlFoot = MakeControl<TPanel>(window.get(), "pnlFoot", window.get());
+        pgHead = MakeControl<TPageControl>(window.get(), "pgHead", window.get());
         for (const char* name : {"tbsHead", "tbsMore"}) {
             auto* page = new TTabSheet(window.get());
             page->SetName(name);
             page->SetPageControl(pgHead);
         }
         pgHead->Pages(1)->SetCaption("更多");
-        edMB003 = Make<TEdit>(window.get(), "edMB003", window.get());
+        edMB003 = MakeControl<TEdit>(window.get(), "edMB003", window.get());
         data = new TClientDataSet(window.get());
         data->SetName("cdsMain");
         data->FieldDefs().Add("MB001", TFieldType::ftString, 4);
@@ -46,8 +38,8 @@ protected:
         source = new TDataSource(window.get());
         source->SetName("dsMain");
         source->SetDataSet(data);
-        cboMB034 = Make<TwwDBComboBox>(window.get(), "cboMB034", window.get());
-        cboUDF01 = Make<TwwDBComboBox>(window.get(), "cboUDF01", window.get());
+        cboMB034 = MakeControl<TwwDBComboBox>(window.get(), "cboMB034", window.get());
+        cboUDF01 = MakeControl<TwwDBComboBox>(window.get(), "cboUDF01", window.get());
         for (TwwDBComboBox* combo : {cboMB034, cboUDF01}) {
             combo->SetDataSource(source);
             combo->SetLeft(10);
@@ -152,8 +144,45 @@ TEST_F(MT_DocTest, DefaultTextsOnlyForShownComboBoxes) {
     }
 }
 
+// Settings a component cannot take are skipped, and the settings after them
+// still apply: they used to raise out of the window's opening.
+TEST_F(MT_DocTest, SettingsAComponentCannotTakeAreSkipped) {
+    const struct {
+        const char* name;
+        const char* component;
+        const char* setting;
+    } cases[] = {
+        {"a panel into itself", "pnlHead", "<Parent>Header</Parent>"},
+        {"a page control into its own page", "pgHead", "<Parent>更多</Parent>"},
+        {"a panel into the panel it holds", "pnlFoot", "<Parent>Header</Parent>"},
+        {"a name another component has", "edMB003", "<Name>pnlHead</Name>"},
+        {"a name that is no identifier", "edMB003", "<Name>ed MB003</Name>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pnlHead->SetParent(pnlFoot);
+        pgHead->SetParent(window.get());
+        TWinControl* parent = dynamic_cast<TControl*>(window->FindComponent(c.component))->Parent();
+        auto doc = Doc(std::string("<Component ID=\"") + c.component + "\">" + c.setting +
+                       "<Hint>after</Hint></Component>");
+        ASSERT_NO_THROW(doc->ApplyToComponents(window.get()));
+        auto* control = dynamic_cast<TControl*>(window->FindComponent(c.component));
+        ASSERT_NE(control, nullptr) << "the component keeps its name";
+        EXPECT_EQ(control->Parent(), parent);
+        EXPECT_EQ(control->Hint(), "after");
+    }
+    EXPECT_EQ(edMB003->Name(), "edMB003");
+
+    auto* grid = MakeControl<TwwDBGrid>(window.get(), "gdHead", window.get());
+    grid->SetDataSource(source);
+    auto columns = Doc("", "<gdHead><Field ID=\"MB001\"><FieldName>MB034</FieldName><DisplayLabel>单别</DisplayLabel>"
+                           "</Field></gdHead>");
+    ASSERT_NO_THROW(columns->ApplyToGrid(grid, "gdHead"));
+    EXPECT_EQ(data->FieldByName("MB001")->DisplayLabel(), "单别") << "a field is not renamed under its open dataset";
+}
+
 TEST_F(MT_DocTest, GridColumnsTakeTheirSettingsAndPositions) {
-    auto* grid = Make<TwwDBGrid>(window.get(), "gdHead", window.get());
+    auto* grid = MakeControl<TwwDBGrid>(window.get(), "gdHead", window.get());
     grid->SetDataSource(source);
     auto doc = Doc("", "<gdHead>"
                        "<Field ID=\"MB001\"><DisplayLabel>单别</DisplayLabel><Index>10</Index></Field>"

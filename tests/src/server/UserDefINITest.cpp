@@ -47,6 +47,38 @@ TEST_F(UserDefIniTest, DefaultsRoundTripWithEscapedKeys) {
     EXPECT_TRUE(TUserDefIni().Entries.empty());
 }
 
+// Keys a line of the file cannot hold as they are: each used to be lost or to
+// write lines of its own into the file.
+TEST_F(UserDefIniTest, KeysTheFileCannotHoldAreEscaped) {
+    WriteBytes(File(), "[VoucherFormatDef]\nA_K=F1\n[Other]\nX=1\n");
+    const struct {
+        const char* name;
+        const char* type;
+        const char* key;
+        const char* stored;
+    } cases[] = {
+        {"line break", "TOVI58", "K\n[Other]\nX", "TOVI58_K$0A$[Other]$0A$X"},
+        {"section header first", "[TOVI58]", "K", "$5B$TOVI58]_K"},
+        {"comment first", ";TOVI58", "K", "$3B$TOVI58_K"},
+        {"blank last", "TOVI58", "K5 ", "TOVI58_K5$20$"},
+        {"blank first", " TOVI58", "K5", "$20$TOVI58_K5"},
+        {"equals sign in the type", "T=1", "K", "T$EQUAL$1_K"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TUserDefIni::EntryKey(c.type, c.key), c.stored);
+        TUserDefIni().SetFormatName(c.type, c.key, "格式");
+        EXPECT_EQ(TUserDefIni().GetFormatName(c.type, c.key), "格式");
+        const TIniFile file(File());
+        EXPECT_EQ(file.ReadString("VoucherFormatDef", "A_K", ""), "F1");
+        EXPECT_EQ(file.ReadSection("Other"), (std::vector<std::string>{"X"}));
+        TUserDefIni().DeleteFormatName(c.type, c.key);
+        EXPECT_EQ(TUserDefIni().GetFormatName(c.type, c.key), "<New>");
+    }
+    EXPECT_EQ(TUserDefIni::EntryKey("TOVI58", "MB001=K5;MB002 X"), "TOVI58_MB001$EQUAL$K5;MB002 X")
+        << "keys the file holds are written as they always were";
+}
+
 TEST_F(UserDefIniTest, AFileThatCannotBeWrittenRaises) {
     // A folder nobody may create files in, the superuser included.
     WriteBytes(dir.File("registry.ini"), "[Software\\QVN\\Velmora]\nClientPath=/proc/self/\n");

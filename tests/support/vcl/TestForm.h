@@ -13,3 +13,12 @@ TFormPtr<T> MakeForm(const std::string& name, int width = 400, int height = 300)
     form->SetBounds(0, 0, width, height);
     return form;
 }
+
+// A control owned by `owner`, named, and shown on `parent`.
+template <typename T>
+T* MakeControl(TComponent* owner, const std::string& name, TWinControl* parent) {
+    T* control = new T(owner);
+    control->SetName(name);
+    control->SetParent(parent);
+    return control;
+}
