@@ -85,6 +85,12 @@ protected:
         for (main->First(); !main->Eof(); main->Next()) codes.push_back(main->FieldByName("MB002")->AsString());
         return codes;
     }
+    // A run that asks for K502 alone by the grid page, and what it reloads.
+    void ExpectOnlyK502(const TQBERun& run) {
+        ASSERT_TRUE(run.Accepted);
+        EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
+        EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
+    }
     static void ShowPage(TQBEForm& form, TTabSheet* page) {
         DeliverInput([&] { form.ExtPageControl1->ChangeActivePage(page); });
     }
@@ -168,10 +174,7 @@ TEST_F(EnglishQueryDialogTest, NewRowsAndOperatorBoxesOfferTheLanguagesOperators
         PressKey(form, VK_RETURN);
         ClickNamed(form, "BBOK");
     });
-    const TQBERun run = runner->Run();
-    ASSERT_TRUE(run.Accepted);
-    EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
-    EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
+    ExpectOnlyK502(runner->Run());
 }
 
 TEST_F(QueryDialogTest, AGridQueryReloadsTheMatchingRows) {
@@ -457,10 +460,7 @@ TEST_F(QueryDialogTest, ASchemeIsSavedRenamedReopenedFromTheMenuAndDeleted) {
 
     // Reopened from the menu without the dialog: the same rows.
     Dialog().sg1->ClearRow(2);
-    const TQBERun run = runner->RunScheme("K502方案");
-    ASSERT_TRUE(run.Accepted);
-    EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
-    EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
+    ExpectOnlyK502(runner->RunScheme("K502方案"));
     EXPECT_FALSE(runner->RunScheme("没有的方案").Accepted);
 
     // Deleted after the question.
@@ -518,10 +518,7 @@ TEST_F(QueryDialogBig5Test, AFieldListBuiltAgainShowsTheLabelsAsReadAndAPickedLa
         PressKey(form, VK_RETURN);
         ClickNamed(form, "BBOK");
     });
-    const TQBERun run = runner->Run();
-    ASSERT_TRUE(run.Accepted);
-    EXPECT_EQ(run.Where, " (AJSMB.MB002 = 'K502' ) ");
-    EXPECT_EQ(Reload(run), std::vector<std::string>{"K502"});
+    ExpectOnlyK502(runner->Run());
 }
 
 }  // namespace
