@@ -107,7 +107,7 @@ void TShellHost::LogIn(bool askPassword) {
             return;
         } catch (const std::exception& e) {
             if (!(remote && askPassword)) throw EShellStart(std::string("the login was refused: ") + e.what());
-            refusal = e.what();
+            refusal = LoginRefusal(e);
         }
     }
 }

@@ -26,6 +26,28 @@ std::optional<std::string> ScriptPassword(const std::string& passwordFile) {
     return std::nullopt;
 }
 
+std::string LoginRefusal(const std::exception& error) {
+    const std::string server = error.what();
+    const auto* known = dynamic_cast<const Exception*>(&error);
+    if (!known) return server;
+    const std::string errorClass = known->ClassName();
+    const auto text = [&server](const char* id) {
+        return ReadLangMessage(TDesignType::dtClient, "TfrmLogin", id, server);
+    };
+    if (errorClass == "EAuthenticationError") return text("sWrongPassword");
+    if (errorClass == "EServerBusy") return text("sServerBusy");
+    if (errorClass == "ELoginThrottled") {
+        // The server names the seconds to wait: the one number in its text.
+        const size_t first = server.find_first_of("0123456789");
+        if (first == std::string::npos) return server;
+        const std::string seconds = server.substr(first, server.find_first_not_of("0123456789", first) - first);
+        return FormatMessage(ReadLangMessage(TDesignType::dtClient, "TfrmLogin", "sLoginThrottled",
+                                             "登录失败次数过多，请在 %s 秒后再试"),
+                             {seconds});
+    }
+    return server;
+}
+
 const TClassInfo& TfrmLogin::StaticClass() {
     static const TClassInfo info("TfrmLogin", &TForm::StaticClass());
     return info;

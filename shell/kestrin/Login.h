@@ -6,6 +6,7 @@
 //
 // Script mode never asks: the password is the first line of --password-file, or
 // VELMORA_PASSWORD. On a screen the login dialog asks.
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,12 @@ class TLabel;
 // file is named, else VELMORA_PASSWORD, else nothing. Raises Exception when the
 // named file cannot be read.
 std::optional<std::string> ScriptPassword(const std::string& passwordFile);
+
+// What the login dialog says of a refused login. The server's own words are the
+// default; the refusals the client knows by their error class (wrong user or
+// password, logins slowed down after failures, server busy) are read from the
+// dialog's language file, so that an English interface says them in English.
+std::string LoginRefusal(const std::exception& error);
 
 // `TfrmLogin`: asks for user and password. `edUser` starts with the session's
 // user and `edPassword` shows "*" for each character; Enter (`btnOK`) logs in,
