@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/EntryRecords.h"
 #include "bench/Timing.h"
 #include "platform/db/Provider.h"
 #include "services/appserver/AppServer.h"
@@ -55,20 +56,6 @@ long RssKb() {
 }
 
 constexpr const char* kDatabase = "BENCH";
-
-void Fill(TStorage& db, int records) {
-    TTransaction tx(db);
-    db.Execute("DELETE FROM AJSMB");
-    for (int i = 0; i < records; ++i) {
-        char code[8];
-        std::snprintf(code, sizeof code, "%04d", i % 10000);
-        db.Execute("INSERT INTO AJSMB (MB001, MB002, MB003, MB048, MB021, MB018, MB022, MB019, MB020, MB034, MB006, "
-                   "MB035, MB012, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES (?, ?, '9101', '1', 'Y', '123', "
-                   "'12', ?, '1', '2', '660201', '2', '2202', 'DEMO', 'DS', 'ADMIN', '20240105', 1)",
-                   {"B" + std::to_string(i / 10000), code, "备注 " + std::to_string(i)});
-    }
-    tx.Commit();
-}
 
 std::string MainSelect(TStorage& db) {
     return db.QueryValue("SELECT MAIN_SELECT FROM PROGDEF WHERE PROGRAM_ID = 'TOVI58'").AsString() +
@@ -121,7 +108,7 @@ void Run(const char* backend, const TServerSettings& settings, int records,
          const std::function<double(int)>& rawUpdates) {
     std::printf("%s, %d records\n", backend, records);
     auto db = OpenCompanyDatabase(settings, kDatabase);
-    Fill(*db, records);
+    FillEntries(*db, records);
     const std::string select = MainSelect(*db);
     db.reset();
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/EntryRecords.h"
+#include "bench/Timing.h"
 #include "platform/db/Fields.h"
 #include "platform/vcl/Form.h"
 #include "services/appserver/AppServer.h"
@@ -27,36 +29,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The median of several runs, so that one disturbed run does not decide.
+// The median time of several runs, so that one disturbed run does not decide.
 double Median(int runs, const std::function<void()>& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(Seconds(f));
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return MedianOf(runs, [&f] { return Seconds(f); });
 }
 
 constexpr const char* kDatabase = "BENCH";
-
-// The records, made by the database itself in one statement.
-void Fill(TStorage& db, int records) {
-    TTransaction tx(db);
-    db.Execute("DELETE FROM AJSMB");
-    db.Execute("INSERT INTO AJSMB (MB001, MB002, MB003, MB048, MB021, MB018, MB022, MB019, MB020, MB034, MB006, MB035, "
-               "MB012, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) "
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-               "SELECT 'B' || (i / 10000), substr('000' || (i % 10000), -4), '9101', '1', 'Y', '123', '12', "
-               "'摘要 ' || i, '1', '2', '660201', '2', '2202', 'DEMO', 'DS', 'ADMIN', '20240105', 1 FROM n",
-               {records});
-    tx.Commit();
-}
 
 // The counter's answer to the currency master query: every code has 2 money decimals.
 class TCurrencyCounter : public AutoObject {
@@ -95,7 +73,7 @@ int main(int argc, char** argv) {
 
     TServerSettings settings;
     settings.DataFolder = (dir / "data").string();
-    Fill(*OpenCompanyDatabase(settings, kDatabase), records);
+    FillEntries(*OpenCompanyDatabase(settings, kDatabase), records);
     RegisterOleClass("TessmarS.Class1", [settings] { return std::make_shared<TAppServer>(settings); });
     RegisterOleClass("PikvaloS.Class1", [] { return std::make_shared<TLookupServer>(); });
 

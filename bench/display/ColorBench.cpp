@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/EntryRecords.h"
+#include "bench/Timing.h"
 #include "platform/db/ClientDataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -39,14 +41,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Thread CPU time: painting is all on this thread, and other programs on a
 // shared machine disturb it less than wall-clock time.
 double CpuSeconds(const std::function<void()>& f) {
@@ -55,11 +49,6 @@ double CpuSeconds(const std::function<void()>& f) {
     f();
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
     return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) / 1e9;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Rounds of (base, ours) durations for `amount` items: the median rates and the
@@ -80,21 +69,6 @@ void Compare(const char* base, const char* ours, const char* unit, double amount
 }
 
 constexpr const char* kDatabase = "BENCH";
-
-void Fill(TStorage& db, int records) {
-    TTransaction tx(db);
-    db.Execute("DELETE FROM AJSMB");
-    for (int i = 0; i < records; ++i) {
-        char code[8];
-        std::snprintf(code, sizeof code, "%04d", i % 10000);
-        db.Execute("INSERT INTO AJSMB (MB001, MB002, MB003, MB048, MB021, MB018, MB022, MB019, MB020, MB034, MB006, "
-                   "MB035, MB012, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) VALUES (?, ?, '9101', ?, 'Y', '123', "
-                   "'12', ?, '1', ?, ?, '2', '2202', 'DEMO', 'DS', 'ADMIN', '20240105', 1)",
-                   {"B" + std::to_string(i / 10000), code, i % 3 ? "1" : "2", "备注 " + std::to_string(i),
-                    i % 2 ? "1" : "2", i % 4 ? "660201" : "6601"});
-    }
-    tx.Commit();
-}
 
 // The select pvdColor runs for the demonstration rules, written by hand.
 std::string RawColorSelect() {
@@ -125,7 +99,7 @@ void ServerEvaluation(int records) {
     settings.DataFolder = folder.string();
     {
         auto db = OpenCompanyDatabase(settings, kDatabase);
-        Fill(*db, records);
+        FillEntries(*db, records);
     }
     Variant server(std::static_pointer_cast<IDispatch>(std::make_shared<TAppServer>(settings)));
     Variant params = Variant::ArrayOf({"TOVI58", "DS", "DEMO", kDatabase, true, true});

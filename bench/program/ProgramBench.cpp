@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/EntryRecords.h"
 #include "bench/Timing.h"
 #include "platform/core/Automation.h"
 #include "platform/db/ClientDataSet.h"
@@ -70,22 +71,6 @@ constexpr int kRuns = 5;
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-// The records, made by the database itself in one statement (the same text on
-// both backends): MB001 "B0".."B9", MB002 "0000".."9999", three of the demonstration
-// records stay.
-void Fill(TStorage& db, int records) {
-    TTransaction tx(db);
-    db.Execute("DELETE FROM AJSMB WHERE MB001 <> 'K5'");
-    db.Execute("INSERT INTO AJSMB (MB001, MB002, MB003, MB048, MB021, MB018, MB022, MB019, MB020, MB034, MB006, MB035, "
-               "MB012, COMPANY, CREATOR, USR_GROUP, CREATE_DATE, FLAG) "
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
-               "SELECT 'B' || CAST(i / 10000 AS VARCHAR(2)), SUBSTR(CAST(10000 + i % 10000 AS VARCHAR(5)), 2, 4), "
-               "'9101', '1', 'Y', '123', '12', '摘要 ' || CAST(i AS VARCHAR(10)), '1', '2', '660201', '2', '2202', "
-               "'DEMO', 'DS', 'ADMIN', '20240105', 1 FROM n",
-               {records});
-    tx.Commit();
 }
 
 // ---- the raw libraries ----
@@ -270,7 +255,7 @@ public:
     TResults Run(const TBackend& backend, bool exportToo) {
         TResults results{backend.Name};
         auto db = OpenCompanyDatabase(backend.Settings, kDatabase);
-        Fill(*db, records_);
+        FillEntries(*db, records_, true);
         if (auto* pg = dynamic_cast<TPgStorage*>(db.get())) pg->GrantClientReads();
         const std::string select = db->QueryValue("SELECT MAIN_SELECT FROM PROGDEF WHERE PROGRAM_ID = 'TOVI58'").AsString();
         const int packet = db->QueryValue("SELECT MAX_RECORD FROM PROGDEF WHERE PROGRAM_ID = 'TOVI58'").AsInt();
